@@ -1,0 +1,164 @@
+// The platform without a window: input comes from the caller, the clock is virtual (one
+// sixtieth of a second per present, waits complete at once), drawing is recorded on request.
+#include <cstdarg>
+#include <cstdio>
+
+#include "platform/headless.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr std::int64_t TICKS_PER_MS = 60;      // the clock counts 1/60000 s
+constexpr std::int64_t TICKS_PER_PASS = 1000;  // one present = 1/60 s
+constexpr int CLOCK_MASK = 0x7FFFFFFF;         // now_ms is 31 bits wide
+constexpr int DEFAULT_FONT_SIZE = 16;
+
+struct Headless {
+    HeadlessDriver* driver = nullptr;
+    HeadlessInput input;
+    bool started = false;
+    bool first_present_done = false;
+    std::int64_t ticks = 0;
+    int font_size = DEFAULT_FONT_SIZE;
+    bool recording = false;
+    std::vector<DrawCall> draws;
+};
+
+Headless& hl() {
+    static Headless state;
+    return state;
+}
+
+void record_text(int x, int y, Color color, const char* text) {
+    Headless& h = hl();
+    DrawCall call;
+    call.kind = DrawCall::Text;
+    call.x1 = x;
+    call.y1 = y;
+    call.r = color_red(color);
+    call.g = color_green(color);
+    call.b = color_blue(color);
+    call.size = h.font_size;
+    call.text = text;
+    h.draws.push_back(std::move(call));
+}
+
+}  // namespace
+
+void headless_reset() {
+    Headless& h = hl();
+    h = Headless{};
+}
+
+void headless_set_driver(HeadlessDriver* driver) { hl().driver = driver; }
+void headless_set_input(const HeadlessInput& input) { hl().input = input; }
+void headless_record_draws(bool on) { hl().recording = on; }
+const std::vector<DrawCall>& headless_draws() { return hl().draws; }
+void headless_clear_draws() { hl().draws.clear(); }
+bool headless_started() { return hl().started; }
+int headless_font_size() { return hl().font_size; }
+
+int set_windowed(int) { return 0; }
+
+int platform_start() {
+    Headless& h = hl();
+    h.started = true;
+    h.first_present_done = false;
+    h.font_size = DEFAULT_FONT_SIZE;
+    return 0;
+}
+
+int draw_to_back_buffer(int) { return hl().started ? 0 : -1; }
+int set_window_title(const char*) { return hl().started ? 0 : -1; }
+
+int pump_messages() {
+    Headless& h = hl();
+    if (!h.started) return -1;
+    if (h.driver != nullptr && !h.driver->next_pass(h.input)) return -1;
+    return 0;
+}
+
+int clear_frame() {
+    Headless& h = hl();
+    if (!h.started) return -1;
+    h.draws.clear();
+    return 0;
+}
+
+int present_frame() {
+    Headless& h = hl();
+    if (!h.started) return -1;
+    h.ticks += TICKS_PER_PASS;
+    if (h.first_present_done) {
+        if (h.driver != nullptr) h.driver->on_present();
+    }
+    h.first_present_done = true;
+    return 0;
+}
+
+int read_all_keys(char keys[KEY_COUNT]) {
+    const Headless& h = hl();
+    for (int k = 0; k < KEY_COUNT; ++k) keys[k] = h.input.keys[k] != 0 ? 1 : 0;
+    return 0;
+}
+
+int is_key_down(int code) {
+    if (code < 0 || code >= KEY_COUNT) return 0;
+    return hl().input.keys[code] != 0 ? 1 : 0;
+}
+
+int read_pad(int) { return hl().input.pad; }
+
+int now_ms() { return static_cast<int>((hl().ticks / TICKS_PER_MS) & CLOCK_MASK); }
+
+void wait_since_ms(int since, int min_ms) {
+    Headless& h = hl();
+    const int elapsed = static_cast<int>((static_cast<unsigned>(now_ms()) - static_cast<unsigned>(since)) & CLOCK_MASK);
+    if (elapsed >= min_ms) return;
+    // Jump to the start of the millisecond in which the wait is over.
+    h.ticks = (h.ticks / TICKS_PER_MS + (min_ms - elapsed)) * TICKS_PER_MS;
+}
+
+int fill_box(int x1, int y1, int x2, int y2, Color color, int filled) {
+    Headless& h = hl();
+    if (!h.started || filled != 1 || x2 <= x1 || y2 <= y1) return 0;
+    if (h.recording) {
+        DrawCall call;
+        call.x1 = x1;
+        call.y1 = y1;
+        call.x2 = x2;
+        call.y2 = y2;
+        call.r = color_red(color);
+        call.g = color_green(color);
+        call.b = color_blue(color);
+        h.draws.push_back(call);
+    }
+    return 0;
+}
+
+int draw_text(int x, int y, const char* text, Color color, Color) {
+    if (hl().started && hl().recording) record_text(x, y, color, text);
+    return 0;
+}
+
+int draw_text_fmt(int x, int y, Color color, const char* format, ...) {
+    if (!hl().started || !hl().recording) return 0;
+    char buffer[2048];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    record_text(x, y, color, buffer);
+    return 0;
+}
+
+int set_font_size(int size) {
+    hl().font_size = size;
+    return 0;
+}
+
+int platform_end() {
+    Headless& h = hl();
+    h.started = false;
+    return 0;
+}

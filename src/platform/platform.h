@@ -1,0 +1,85 @@
+// The platform boundary: the only operations the game uses to reach the window, the
+// keyboard, the pad and the clock. The game links against exactly one implementation:
+// sdl_platform.cpp for the real window, headless_platform.cpp for tests and the replay tool.
+#pragma once
+
+#include <cstdint>
+
+// An opaque colour from make_color, only ever handed back to the drawing operations.
+using Color = std::uint32_t;
+
+// Scan codes of the keys the game reads, in the numbering of the key table (extended
+// keys have 0x80 added).
+constexpr int KEY_ESC = 0x01;
+constexpr int KEY_ENTER = 0x1C;
+constexpr int KEY_G = 0x22;
+constexpr int KEY_Z = 0x2C;
+constexpr int KEY_X = 0x2D;
+constexpr int KEY_NUMPAD8 = 0x48;
+constexpr int KEY_NUMPAD4 = 0x4B;
+constexpr int KEY_NUMPAD6 = 0x4D;
+constexpr int KEY_NUMPAD2 = 0x50;
+constexpr int KEY_UP = 0xC8;
+constexpr int KEY_LEFT = 0xCB;
+constexpr int KEY_RIGHT = 0xCD;
+constexpr int KEY_DOWN = 0xD0;
+constexpr int KEY_COUNT = 256;
+
+// Bits of read_pad.
+constexpr int PAD_DOWN = 0x1;
+constexpr int PAD_LEFT = 0x2;
+constexpr int PAD_RIGHT = 0x4;
+constexpr int PAD_UP = 0x8;
+constexpr int PAD_BUTTON1 = 0x10;  // Z, or the pad's first button: jump
+constexpr int PAD_BUTTON2 = 0x20;  // X, or the pad's second button
+
+constexpr int PAD_KEYBOARD_AND_PAD1 = 0x1001;  // the selector read_pad is given
+constexpr int BACK_BUFFER = -2;                // the selector draw_to_back_buffer is given
+
+constexpr int SCREEN_WIDTH = 640;
+constexpr int SCREEN_HEIGHT = 480;
+
+// Before platform_start: 1 asks for a normal desktop window.
+int set_windowed(int windowed);
+// Opens the 640 x 480 window and readies drawing, input and the clock. 0 on success;
+// -1 on failure, after one line on standard error naming the cause.
+int platform_start();
+int draw_to_back_buffer(int selector);
+int set_window_title(const char* text);
+// Handles pending window events: 0, or -1 once the window has been closed. While the
+// window is not focused it blocks (without spinning) until it is focused or closed.
+int pump_messages();
+// Fills the back buffer with black: 0, or nonzero when the platform is not running.
+int clear_frame();
+// Shows the back buffer, paced to the display: 0, or nonzero on failure or when stopped.
+int present_frame();
+// Fills keys[0..255] with 1 for each key down, 0 for each key up.
+int read_all_keys(char keys[KEY_COUNT]);
+int is_key_down(int code);
+// The PAD_* bits of the keyboard and the first game pad.
+int read_pad(int selector);
+// Milliseconds from a monotonic clock, 31 bits wide (wraps to 0 after 2^31 - 1).
+int now_ms();
+// Returns once at least min_ms milliseconds have passed since the now_ms reading `since`,
+// sleeping rather than spinning while more than a couple of milliseconds remain.
+void wait_since_ms(int since, int min_ms);
+
+// Colours are packed 0xRRGGBB; only the platforms unpack them.
+inline Color make_color(int r, int g, int b) {
+    return (static_cast<Color>(r & 0xFF) << 16) | (static_cast<Color>(g & 0xFF) << 8) |
+           static_cast<Color>(b & 0xFF);
+}
+inline int color_red(Color c) { return static_cast<int>((c >> 16) & 0xFF); }
+inline int color_green(Color c) { return static_cast<int>((c >> 8) & 0xFF); }
+inline int color_blue(Color c) { return static_cast<int>(c & 0xFF); }
+
+// With filled = 1 fills x1 <= x < x2, y1 <= y < y2; an empty rectangle draws nothing.
+int fill_box(int x1, int y1, int x2, int y2, Color color, int filled);
+// UTF-8 text with its top-left corner at (x, y), in the default font at the current size.
+int draw_text(int x, int y, const char* text, Color color, Color edge_color);
+int draw_text_fmt(int x, int y, Color color, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+int set_font_size(int size);
+// Closes the window and stops the platform; a second call does nothing. Afterwards
+// drawing does nothing and present_frame reports failure.
+int platform_end();

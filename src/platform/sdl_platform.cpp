@@ -1,0 +1,1 @@
+// PLACEHOLDER: the SDL platform is being written.

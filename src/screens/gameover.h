@@ -1,0 +1,5 @@
+// The game-over menu: continue from the checkpoint, or give up.
+#pragma once
+
+void gameover_input();
+void gameover_draw();

@@ -1,0 +1,70 @@
+// The main loop: pump, clear, count keys, input step, drawing step, present.
+#include "shell/main_loop.h"
+
+#include "platform/platform.h"
+#include "play/play_frame.h"
+#include "screens/gameover.h"
+#include "screens/result.h"
+#include "screens/title.h"
+#include "shell/game_state.h"
+
+namespace {
+
+void count_keys() {
+    char keys[KEY_COUNT] = {};
+    read_all_keys(keys);
+    for (int k = 0; k < KEY_COUNT; ++k) {
+        // A key held for years would overflow; it stops counting instead (it stays held).
+        if (keys[k] == 0) {
+            game.key_frames[k] = 0;
+        } else if (game.key_frames[k] < INT32_MAX) {
+            ++game.key_frames[k];
+        }
+    }
+}
+
+void input_step() {
+    switch (game.scene) {
+        case Title: title_input(); break;
+        case Play: play_frame(); break;
+        case Controls: controls_input(); break;
+        case GameOver: gameover_input(); break;
+        case Result: result_input(); break;
+        default: break;  // a value without a scene runs nothing
+    }
+}
+
+void drawing_step() {
+    switch (game.scene) {
+        case Title: title_draw(); break;
+        case Controls: controls_draw(); break;
+        case GameOver: gameover_draw(); break;
+        case Result: result_draw(); break;
+        default: break;  // Play draws inside play_frame
+    }
+}
+
+}  // namespace
+
+void run_pass() {
+    count_keys();
+    input_step();
+    drawing_step();  // reads scene again: a scene entered this pass draws this pass
+}
+
+int run_game() {
+    set_windowed(1);
+    if (platform_start() != 0) {
+        platform_end();
+        return 1;
+    }
+    draw_to_back_buffer(BACK_BUFFER);
+    set_window_title("TEGULARIS");
+
+    // The first present comes before anything is drawn.
+    while (present_frame() == 0 && pump_messages() == 0 && clear_frame() == 0) {
+        run_pass();
+    }
+    platform_end();
+    return 0;
+}

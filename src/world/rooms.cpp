@@ -1,0 +1,4 @@
+// PLACEHOLDER until this step is built.
+#include "world/rooms.h"
+
+void load_room_tiles() {}

@@ -1,0 +1,4 @@
+// PLACEHOLDER until this step is built.
+#include "world/signs.h"
+
+void draw_signs() {}
