@@ -1,0 +1,61 @@
+// The replay driver: script lines become the keys of main-loop passes, and each present
+// becomes a trace line. Nothing is formatted unless a line is printed.
+#include "replay/replay_run.h"
+
+#include "replay/trace.h"
+#include "shell/game_state.h"
+#include "shell/main_loop.h"
+
+ReplayDriver::ReplayDriver(const Script& script, ReplayOptions options, TraceSink sink,
+                           std::uint64_t first_pass)
+    : script_(script),
+      options_(options),
+      sink_(std::move(sink)),
+      pass_(first_pass - 1),
+      printed_(first_pass - 1) {}
+
+bool ReplayDriver::next_pass(HeadlessInput& input) {
+    if (remaining_ == 0) {
+        if (next_line_ == script_.lines.size()) return false;  // the window closes
+        const ScriptLine& line = script_.lines[next_line_++];
+        remaining_ = line.count;
+        set_script_keys(input, line.keys);
+    }
+    --remaining_;
+    ++pass_;
+    return true;
+}
+
+void ReplayDriver::on_present() {
+    if (!options_.quiet) print();
+}
+
+void ReplayDriver::finish() {
+    if (pass_ != printed_) print();
+}
+
+void ReplayDriver::print() {
+    buffer_.clear();
+    append_trace_line(buffer_, pass_, game, options_.draw ? &headless_draws() : nullptr);
+    printed_ = pass_;
+    sink_(buffer_);
+}
+
+void set_script_keys(HeadlessInput& input, std::uint16_t keys) {
+    input.pad = 0;
+    for (const ScriptKeyInfo& key : SCRIPT_KEYS) {
+        const bool down = (keys & key.bit) != 0;
+        input.keys[static_cast<std::size_t>(key.key_code)] = down ? 1 : 0;
+        if (down) input.pad |= key.pad_bit;
+    }
+}
+
+int run_replay(ReplayDriver& driver, ReplayOptions options) {
+    headless_reset();
+    headless_set_driver(&driver);
+    headless_record_draws(options.draw);
+    const int status = run_game();
+    driver.finish();
+    headless_set_driver(nullptr);
+    return status;
+}

@@ -1,0 +1,191 @@
+// The script parser of the replay tool: tokens, counts, comments, and the one-line
+// errors that name the faulty line.
+#include "replay/script.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+const ScriptKeyInfo SCRIPT_KEYS[SCRIPT_KEY_COUNT] = {
+    {"left", ScriptLeft, 0xCB, 0x2},
+    {"right", ScriptRight, 0xCD, 0x4},
+    {"up", ScriptUp, 0xC8, 0x8},
+    {"down", ScriptDown, 0xD0, 0x1},
+    {"z", ScriptZ, 0x2C, 0x10},
+    {"x", ScriptX, 0x2D, 0x20},
+    {"g", ScriptG, 0x22, 0},
+    {"enter", ScriptEnter, 0x1C, 0},
+    {"esc", ScriptEsc, 0x01, 0},
+};
+
+namespace {
+
+constexpr std::size_t SHOWN_INPUT_MAX = 40;  // bytes of a faulty token quoted in an error
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Reads a count token made of digits only; values beyond the limit stay beyond it.
+std::uint64_t count_value(std::string_view token) {
+    std::uint64_t value = 0;
+    for (char c : token) {
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+        if (value > MAX_REPEAT) return MAX_REPEAT + 1;
+    }
+    return value;
+}
+
+bool looks_numeric(std::string_view token) {
+    std::size_t i = (token[0] == '+' || token[0] == '-') ? 1 : 0;
+    return i < token.size() && is_digit(token[i]);
+}
+
+// Parses one line without its line end. Returns false with a message on a fault; sets
+// `is_pass` to false for a line that holds only blanks and a comment.
+bool parse_line(std::string_view text, ScriptLine& line, bool& is_pass, std::string& message) {
+    const std::size_t hash = text.find('#');
+    if (hash != std::string_view::npos) text = text.substr(0, hash);
+
+    line = ScriptLine{};
+    is_pass = false;
+    bool has_count = false;
+    bool has_dot = false;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        while (pos < text.size() && is_blank(text[pos])) ++pos;
+        if (pos == text.size()) break;
+        std::size_t end = pos;
+        while (end < text.size() && !is_blank(text[end])) ++end;
+        const std::string_view token = text.substr(pos, end - pos);
+        const bool first = !is_pass;
+        pos = end;
+        is_pass = true;
+
+        if (looks_numeric(token)) {
+            bool digits_only = true;
+            for (char c : token) digits_only = digits_only && is_digit(c);
+            if (!digits_only) {
+                message = "'" + printable(token) + "' is not a count (a count is 1 to 10000000)";
+                return false;
+            }
+            if (!first) {
+                message = "count '" + printable(token) + "' must come first on the line";
+                return false;
+            }
+            const std::uint64_t value = count_value(token);
+            if (value == 0 || value > MAX_REPEAT) {
+                message = "count " + printable(token) + " is out of range (1 to 10000000)";
+                return false;
+            }
+            line.count = static_cast<std::uint32_t>(value);
+            has_count = true;
+            continue;
+        }
+        if (token == ".") {
+            has_dot = true;
+            continue;
+        }
+        bool known = false;
+        for (const ScriptKeyInfo& key : SCRIPT_KEYS) {
+            if (token == key.token) {
+                line.keys = static_cast<std::uint16_t>(line.keys | key.bit);
+                known = true;
+                break;
+            }
+        }
+        if (!known) {
+            message = "unknown key '" + printable(token) +
+                      "' (keys: left right up down z x g enter esc, or . for none)";
+            return false;
+        }
+    }
+    if (has_dot && line.keys != 0) {
+        message = "'.' stands for no key and cannot go with keys";
+        return false;
+    }
+    if (has_count && !has_dot && line.keys == 0) {
+        message = "a count needs keys after it, or '.' for a pass with no key";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::uint64_t Script::passes() const {
+    std::uint64_t total = 0;
+    for (const ScriptLine& line : lines) total += line.count;
+    return total;
+}
+
+bool parse_script(std::string_view text, Script& out, ScriptError& error) {
+    out.lines.clear();
+    std::uint64_t number = 0;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        const std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view content = text.substr(start, end - start);
+        // Scripts saved with DOS line ends read the same.
+        if (!content.empty() && content.back() == '\r') content.remove_suffix(1);
+        ++number;
+        start = next;
+
+        ScriptLine line;
+        bool is_pass = false;
+        if (!parse_line(content, line, is_pass, error.message)) {
+            error.line = number;
+            return false;
+        }
+        if (is_pass) out.lines.push_back(line);
+    }
+    return true;
+}
+
+bool read_script_file(const std::string& path, std::string& text, ScriptError& error) {
+    text.clear();
+    const bool from_stdin = path == "-";
+    std::FILE* file = from_stdin ? stdin : std::fopen(path.c_str(), "rb");
+    error.line = 1;
+    if (file == nullptr) {
+        error.message = std::string("cannot open: ") + std::strerror(errno);
+        return false;
+    }
+    char buffer[1 << 16];
+    bool ok = true;
+    for (;;) {
+        const std::size_t n = std::fread(buffer, 1, sizeof buffer, file);
+        text.append(buffer, n);
+        if (n < sizeof buffer) {
+            if (std::ferror(file)) {
+                ok = false;
+                error.message = std::string("cannot read: ") + std::strerror(errno);
+                for (char c : text) error.line += c == '\n' ? 1 : 0;
+            }
+            break;
+        }
+    }
+    if (!from_stdin) std::fclose(file);
+    return ok;
+}
+
+std::string printable(std::string_view text) {
+    static const char HEX[] = "0123456789abcdef";
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (out.size() >= SHOWN_INPUT_MAX) {
+            out += "...";
+            break;
+        }
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c >= 0x7F) {
+            out += "\\x";
+            out += HEX[c >> 4];
+            out += HEX[c & 0xF];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
