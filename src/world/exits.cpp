@@ -50,9 +50,9 @@ struct Exit {
 // In the order they are tested, which is not by room: an exit can lead into a room whose
 // row comes later, and then that row is taken in the same frame (room 14 -> 0 -> 15,
 // 9 -> 10 -> 6, 6 -> 11 -> 12). The right edges of rooms 0 and 1 and the left edge of
-// room 1 sit 10 pixels inside the window; every other side edge lies just outside it.
+// room 1 lie 10 pixels inside the window; the other side exits wait for left < 0 or > 640.
 constexpr Exit EXITS[] = {
-    // room, condition,                   new room, new position,    code, grace       // row
+    // room condition                       new room  new position    code   grace     // row
     { 0, WHEN(L > 630),                        1, AT(32, T + 160),       1, RESET_FRAMES},  // 1
     { 1, WHEN(L < 10),                         0, AT(608, T - 160),     10, RESET_FRAMES},  // 2
     { 1, WHEN(L > 630 && T <= 240),            2, AT(32, T + 272),      12, KEEP_FRAMES },  // 3
