@@ -50,7 +50,7 @@ struct ScriptError {
 };
 
 // Parses a whole script. On failure returns false with the first faulty line and what is
-// wrong with it, and leaves `out` unspecified.
+// wrong with it; `out` may then hold part of the script.
 bool parse_script(std::string_view text, Script& out, ScriptError& error);
 
 // Reads a script file whole ("-" = standard input). On failure the error names the line
