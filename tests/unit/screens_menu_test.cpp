@@ -17,6 +17,7 @@ struct MenuCase {
     int cursor_after;
     bool acted;  // Enter acted on the line after the move
 };
+void PrintTo(const MenuCase& c, std::ostream* os) { *os << c.name; }
 
 const MenuCase MENU_CASES[] = {
     {"DownMoves", 0, {KEY_DOWN}, 1, false},
@@ -70,6 +71,40 @@ TEST_F(ScreensTest, MenusActOncePerPressAndNotOnEnterHeldOver) {
     pass({KEY_ENTER});
     EXPECT_EQ(game.scene, Result);
     EXPECT_TRUE(headless_started());
+}
+
+TEST_F(ScreensTest, ContinueClearsTheFallAndTrapTimersAndKeepsTheClock) {
+    game.scene = GameOver;
+    game.room = 3;
+    game.vertical_speed = 12.5f;
+    game.timer_a_on = 1;
+    game.timer_a_frames = 90;
+    game.timer_b_on = 1;
+    game.timer_b_frames = 80;
+    game.play_frames = 5000;
+    game.room_frames = 700;
+    game.continues = 2;
+    game.checkpoint = {53, 0, 32.0f, 252.0f, DoubleJump, 3, 0};  // a plain exit record
+    game.jump_speed = 8.0f;
+    pass({KEY_ENTER});
+    EXPECT_EQ(game.scene, Play);
+    EXPECT_EQ(game.vertical_speed, 0.0f);
+    EXPECT_EQ(game.timer_a_frames, 0);
+    EXPECT_EQ(game.timer_b_frames, 0);
+    EXPECT_EQ(game.timer_b_on, 0);
+    EXPECT_EQ(game.timer_a_on, 1);
+    EXPECT_EQ(game.continues, 3);
+    EXPECT_EQ(game.play_frames, 5000);
+    EXPECT_EQ(game.room_frames, 700);
+    EXPECT_EQ(game.room, 3);  // a continue resumes in the room where the run ended
+    // The checkpoint is restored.
+    EXPECT_EQ(game.player_x, 32.0f);
+    EXPECT_EQ(game.player_y, 252.0f);
+    EXPECT_EQ(game.ability, DoubleJump);
+    EXPECT_EQ(game.offered_ability, 3);
+    EXPECT_EQ(game.jump_speed, 0.0f);
+    // Play draws itself: nothing more in this pass.
+    EXPECT_TRUE(headless_draws().empty());
 }
 
 TEST_F(ScreensTest, ContinueCountStopsAtItsLimit) {
