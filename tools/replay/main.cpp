@@ -42,33 +42,33 @@ int main(int argc, char** argv) {
         } else if (!options_done && arg == "--quiet") {
             options.quiet = true;
         } else if (!options_done && arg == "--set") {
-            if (i + 1 == argc) return fail("--set needs NAME=VALUE; " + std::string(USAGE));
+            if (i + 1 == argc) return fail(concat("--set needs NAME=VALUE; ", USAGE));
             settings.push_back(argv[++i]);
         } else if (!options_done && (arg == "--help" || arg == "-h")) {
             std::printf("%s\n", USAGE);
             return 0;
         } else if (!options_done && arg.size() > 1 && arg[0] == '-') {
-            return fail("unknown option '" + printable(arg) + "'; " + USAGE);
+            return fail(concat("unknown option '", printable(arg), "'; ", USAGE));
         } else if (have_script) {
-            return fail("only one SCRIPT may be given; " + std::string(USAGE));
+            return fail(concat("only one SCRIPT may be given; ", USAGE));
         } else {
             script_path = std::string(arg);
             have_script = true;
         }
     }
-    if (!have_script) return fail(std::string("no SCRIPT given; ") + USAGE);
+    if (!have_script) return fail(concat("no SCRIPT given; ", USAGE));
 
     for (std::string_view setting : settings) {
         std::string name;
         std::string message;
-        if (!apply_setting(setting, game, name, message)) return fail("--set " + name + ": " + message);
+        if (!apply_setting(setting, game, name, message)) return fail(concat("--set ", name, ": ", message));
     }
 
     std::string text;
     Script script;
     ScriptError error;
     if (!read_script_file(script_path, text, error) || !parse_script(text, script, error)) {
-        return fail(printable(script_path) + ":" + std::to_string(error.line) + ": " + error.message);
+        return fail(concat(printable(script_path), ":", std::to_string(error.line), ": ", error.message));
     }
     text = std::string();
 

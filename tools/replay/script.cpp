@@ -65,16 +65,16 @@ bool parse_line(std::string_view text, ScriptLine& line, bool& is_pass, std::str
             bool digits_only = true;
             for (char c : token) digits_only = digits_only && is_digit(c);
             if (!digits_only) {
-                message = "'" + printable(token) + "' is not a count (a count is 1 to 10000000)";
+                message = concat("'", printable(token), "' is not a count (a count is 1 to 10000000)");
                 return false;
             }
             if (!first) {
-                message = "count '" + printable(token) + "' must come first on the line";
+                message = concat("count '", printable(token), "' must come first on the line");
                 return false;
             }
             const std::uint64_t value = count_value(token);
             if (value == 0 || value > MAX_REPEAT) {
-                message = "count " + printable(token) + " is out of range (1 to 10000000)";
+                message = concat("count ", printable(token), " is out of range (1 to 10000000)");
                 return false;
             }
             line.count = static_cast<std::uint32_t>(value);
@@ -94,8 +94,8 @@ bool parse_line(std::string_view text, ScriptLine& line, bool& is_pass, std::str
             }
         }
         if (!known) {
-            message = "unknown key '" + printable(token) +
-                      "' (keys: left right up down z x g enter esc, or . for none)";
+            message = concat("unknown key '", printable(token),
+                             "' (keys: left right up down z x g enter esc, or . for none)");
             return false;
         }
     }

@@ -57,6 +57,14 @@ bool parse_script(std::string_view text, Script& out, ScriptError& error);
 // at which reading stopped and the system's reason.
 bool read_script_file(const std::string& path, std::string& text, ScriptError& error);
 
+// Joins the pieces of a message.
+template <class... Pieces>
+std::string concat(const Pieces&... pieces) {
+    std::string text;
+    ((text += pieces), ...);
+    return text;
+}
+
 // A piece of user input fit for a one-line message: control and non-ASCII bytes escaped,
 // long text cut short.
 std::string printable(std::string_view text);

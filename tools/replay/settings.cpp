@@ -88,8 +88,8 @@ bool accepts(const SettingInfo& info, std::int64_t value) {
 std::string range_text(const SettingInfo& info) {
     std::string text;
     if (info.name == std::string_view("scene")) return "0, 1, 2, 4 or 5";
-    text = std::to_string(info.min) + " to " + std::to_string(info.max);
-    if (info.extra != NO_EXTRA) text += ", or " + std::to_string(info.extra);
+    text = concat(std::to_string(info.min), " to ", std::to_string(info.max));
+    if (info.extra != NO_EXTRA) text += concat(", or ", std::to_string(info.extra));
     return text;
 }
 
@@ -183,7 +183,7 @@ bool apply_setting(std::string_view argument, GameState& state, std::string& nam
         double wide = 0.0;
         float value = 0.0f;
         if (!parse_decimal(text, wide, value)) {
-            message = "'" + printable(text) + "' is not a decimal number";
+            message = concat("'", printable(text), "' is not a decimal number");
             return false;
         }
         if (!(std::fabs(wide) <= SET_FLOAT_LIMIT)) {
@@ -197,11 +197,11 @@ bool apply_setting(std::string_view argument, GameState& state, std::string& nam
     std::int64_t value = 0;
     bool too_long = false;
     if (!parse_integer(text, value, too_long)) {
-        message = "'" + printable(text) + "' is not a decimal integer";
+        message = concat("'", printable(text), "' is not a decimal integer");
         return false;
     }
     if (too_long || !accepts(*info, value)) {
-        message = printable(text) + " is out of range (" + range_text(*info) + ")";
+        message = concat(printable(text), " is out of range (", range_text(*info), ")");
         return false;
     }
     if (info->kind == SettingInfo::Byte) {
