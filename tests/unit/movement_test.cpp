@@ -75,7 +75,7 @@ TEST_F(MovementTest, ProbeCases) {
         EXPECT_EQ(probe(c.x, c.y, dx, dy), c.result);
         EXPECT_EQ(dx, c.dx_after);
         EXPECT_EQ(dy, c.dy_after);
-        EXPECT_EQ(game.scene, c.result == PROBE_NONE || c.dx == 0.0f && c.dy == 0.0f ? Play : GameOver);
+        EXPECT_EQ(game.scene, (c.result == PROBE_NONE || (c.dx == 0.0f && c.dy == 0.0f)) ? Play : GameOver);
     }
 }
 

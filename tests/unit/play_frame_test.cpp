@@ -184,7 +184,9 @@ TEST_F(PlayTest, RoomZones) {
         EXPECT_EQ(game.gravity, c.gravity);
         EXPECT_EQ(game.ability, c.ability_after);
         // A zone that resets the ability does so after the parameters were set.
-        if (c.ability == Bolt) EXPECT_EQ(game.run_speed, 20.0f);
+        if (c.ability == Bolt) {
+            EXPECT_EQ(game.run_speed, 20.0f);
+        }
     }
 }
 
