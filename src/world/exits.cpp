@@ -2,25 +2,17 @@
 // checkpoint that every exit writes (the game's autosave), and the continue that reads it.
 #include "world/exits.h"
 
-#include <cmath>
 #include <cstdint>
 #include <iterator>
-#include <limits>
 
+#include "shell/arith.h"
 #include "shell/game_state.h"
 
 namespace {
 
 // The player's left or top edge in whole pixels, truncated toward zero like every pixel
-// edge of the player. Beyond the range of a 32-bit count the edge stops at its limit (and
-// a position that is not a number reads as 0), so no position can make the count undefined.
-std::int64_t pixel_edge(float centre) {
-    const float edge = centre - 7.5f;
-    if (std::isnan(edge)) return 0;
-    if (edge >= 2147483648.0f) return std::numeric_limits<std::int32_t>::max();
-    if (edge < -2147483648.0f) return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(edge);
-}
+// edge of the player (saturating far outside the rooms, so no position is undefined).
+std::int64_t pixel_edge(float centre) { return trunc_int(centre - 7.5f); }
 
 // Where an exit puts the player. Worked out on whole pixels, so a carried-over coordinate
 // is the truncated edge, not the centre; the wider count only matters for edges at the
