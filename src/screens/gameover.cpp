@@ -2,10 +2,9 @@
 // the price of one more continue; "ギブアップ" starts a new game from the title menu.
 #include "screens/gameover.h"
 
-#include <cstdint>
-
 #include "platform/platform.h"
 #include "screens/menu.h"
+#include "shell/arith.h"
 #include "shell/game_state.h"
 #include "world/exits.h"
 
@@ -21,7 +20,7 @@ void continue_game() {
     restore_checkpoint();
     // A player holding G through the menu can continue without end: the count stops at
     // its limit rather than wrapping to a negative penalty.
-    if (game.continues < INT32_MAX) ++game.continues;
+    count_up(game.continues);
     game.scene = Play;
 }
 
