@@ -18,7 +18,7 @@ constexpr int EXIT_BAD_INPUT = 2;
 
 const char USAGE[] =
     "usage: tegularis-route-search [--step N] [--weight W] [--max-nodes N] [--x] [--rooms R,R...]\n"
-    "                              [--cell PIXELS] [--append] [--verbose] SCRIPT CONDITION...\n"
+    "                              [--cell PIXELS] [--ignore-clocks] [--append] [--verbose] SCRIPT CONDITION...\n"
     "conditions: room=R box=X1,Y1,X2,Y2 goal=N ability=A offered=O switch=0|1\n"
     "            timer_a=0|1 timer_b=0|1 grounded aim=X,Y";
 
@@ -118,6 +118,8 @@ int main(int argc, char** argv) {
             for (float room : rooms) options.rooms.push_back(static_cast<int>(room));
         } else if (arg == "--x") {
             options.use_x = true;
+        } else if (arg == "--ignore-clocks") {
+            options.ignore_clocks = true;
         } else if (arg == "--append") {
             append = true;
         } else if (arg == "--verbose") {

@@ -123,20 +123,24 @@ std::uint64_t state_key(const GameState& s, const SearchOptions& options) {
     h = mix(h, float_bits(s.gravity));
     h = mix(h, float_bits(s.run_speed));
     h = mix(h, static_cast<std::uint64_t>(std::min(s.room_frames, 11)));
-    h = mix(h, static_cast<std::uint64_t>(s.vanish_timer));
     h = mix(h, static_cast<std::uint64_t>(s.timer_a_on));
-    h = mix(h, static_cast<std::uint64_t>(s.timer_a_on ? s.timer_a_frames : 0));
     h = mix(h, static_cast<std::uint64_t>(s.timer_b_on));
-    h = mix(h, static_cast<std::uint64_t>(s.timer_b_frames));
-    h = mix(h, static_cast<std::uint64_t>(s.room10_timer));
+    if (!options.ignore_clocks) {
+        h = mix(h, static_cast<std::uint64_t>(s.vanish_timer));
+        h = mix(h, static_cast<std::uint64_t>(s.timer_a_on ? s.timer_a_frames : 0));
+        h = mix(h, static_cast<std::uint64_t>(s.timer_b_frames));
+        h = mix(h, static_cast<std::uint64_t>(s.room10_timer));
+    }
     h = mix(h, static_cast<std::uint64_t>(s.switch_on));
     h = mix(h, static_cast<std::uint64_t>(s.pad_held & PAD_BUTTON1));
     h = mix(h, static_cast<std::uint64_t>(s.key_frames[KEY_Z] == 0));
     h = mix(h, static_cast<std::uint64_t>(s.checkpoint.entry));
     // The grid still holds the room the player left in the frame after an exit.
-    std::uint64_t grid = 0;
-    for (std::uint8_t cell : s.tiles) grid = grid * 131 + cell;
-    h = mix(h, grid);
+    if (!options.ignore_clocks) {
+        std::uint64_t grid = 0;
+        for (std::uint8_t cell : s.tiles) grid = grid * 131 + cell;
+        h = mix(h, grid);
+    }
     return h;
 }
 

@@ -33,6 +33,9 @@ struct SearchOptions {
     bool use_x = false;       // actions that hold X (taking abilities)
     std::vector<int> rooms;   // rooms the search may enter; empty: any
     float cell = 1.0f;        // size of the position grid that merges states, pixels
+    // Merge states whatever the room clocks say (room 4's cycle, room 10's blinkers, the
+    // traps): far fewer nodes, at the price of missing routes that wait for a block.
+    bool ignore_clocks = false;
     bool verbose = false;
 };
 
