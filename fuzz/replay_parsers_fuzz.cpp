@@ -17,9 +17,10 @@ void check(bool ok) {
     if (!ok) std::abort();
 }
 
+// One line, no control bytes: what the tool may print after "tegularis-replay: ".
 bool printable_line(const std::string& text) {
     for (char c : text)
-        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) return false;
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
     return true;
 }
 

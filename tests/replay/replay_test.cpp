@@ -130,6 +130,8 @@ TEST(ScriptParse, NamesTheFaultyLine) {
         {"jump", 1, "unknown key 'jump'"},
         {"left,right", 1, "unknown key 'left,right'"},
         {"z\x01", 1, "unknown key 'z\\x01'"},
+        {"左 \xe5\xb7", 1, "unknown key '左'"},
+        {"\xe5\xb7 左", 1, "unknown key '\\xe5\\xb7'"},
         {". z", 1, "'.' stands for no key and cannot go with keys"},
         {"z .", 1, "'.' stands for no key and cannot go with keys"},
         {"\n# c\n0 .", 3, "count 0 is out of range (1 to 10000000)"},

@@ -35,6 +35,32 @@ std::uint64_t count_value(std::string_view token) {
     return value;
 }
 
+// Bytes of the well-formed UTF-8 character at the start of `text`, or 0 when it is not one.
+std::size_t utf8_length(std::string_view text) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80) return 1;
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
+    for (std::size_t k = 2; k < length; ++k)
+        if (byte(k) < 0x80 || byte(k) > 0xBF) return 0;
+    return length;
+}
+
 bool looks_numeric(std::string_view token) {
     std::size_t i = (token[0] == '+' || token[0] == '-') ? 1 : 0;
     return i < token.size() && is_digit(token[i]);
@@ -173,18 +199,22 @@ bool read_script_file(const std::string& path, std::string& text, ScriptError& e
 std::string printable(std::string_view text) {
     static const char HEX[] = "0123456789abcdef";
     std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    std::size_t i = 0;
+    while (i < text.size()) {
         if (out.size() >= SHOWN_INPUT_MAX) {
             out += "...";
             break;
         }
+        const std::size_t length = utf8_length(text.substr(i));
         const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x20 || c >= 0x7F) {
+        if (length > 1 || (length == 1 && c >= 0x20 && c != 0x7F)) {
+            out.append(text.substr(i, length));
+            i += length;
+        } else {
             out += "\\x";
             out += HEX[c >> 4];
             out += HEX[c & 0xF];
-        } else {
-            out += static_cast<char>(c);
+            ++i;
         }
     }
     return out;

@@ -65,6 +65,6 @@ std::string concat(const Pieces&... pieces) {
     return text;
 }
 
-// A piece of user input fit for a one-line message: control and non-ASCII bytes escaped,
-// long text cut short.
+// A piece of user input fit for a one-line message: control bytes and bytes that are not
+// UTF-8 escaped as \xNN, long text cut short (never inside a character).
 std::string printable(std::string_view text);
