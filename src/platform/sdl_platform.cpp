@@ -1,1 +1,455 @@
-// PLACEHOLDER: the SDL platform is being written.
+// The platform of the real game over SDL2: the window and its off-screen back buffer,
+// paced presenting, the keyboard in the game's key codes, the first game controller,
+// the millisecond clock, and the full-screen toggle (F11, Alt+Enter).
+#include "platform/sdl_platform.h"
+
+#include <array>
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "platform/platform.h"
+#include "platform/sdl_draw.h"
+#include "platform/sdl_keys.h"
+#include "platform/window_scale.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int DEFAULT_REFRESH_HZ = 60;  // when the display does not say (Xvfb says 0)
+constexpr int DEFAULT_FONT_SIZE = 16;
+constexpr int CLOCK_MASK = 0x7FFFFFFF;  // now_ms is 31 bits wide
+constexpr int WAIT_SLEEP_MARGIN_MS = 2;  // a wait sleeps while more than this remains
+constexpr auto WAIT_POLL_STEP = std::chrono::microseconds(250);
+// While the window is in the background the loop is held; the hold wakes now and then so
+// that a signal's close is never missed, at no cost worth counting.
+constexpr int PAUSED_WAKE_MS = 250;
+// The stick counts beyond 35 % of its travel.
+constexpr int STICK_PERCENT = 35;
+
+struct Sdl {
+    bool windowed = true;
+    bool started = false;
+    bool closed = false;
+    bool focused = true;
+    bool fullscreen = false;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* back = nullptr;  // the off-screen back buffer, 640 x 480
+    Canvas canvas;
+    int font_size = DEFAULT_FONT_SIZE;
+    // Key state by SDL scan code, from the key events (so an Enter taken by Alt+Enter can
+    // be kept from the game until it is released).
+    std::array<bool, SDL_NUM_SCANCODES> down{};
+    std::array<bool, SDL_NUM_SCANCODES> swallowed{};
+    SDL_GameController* pad = nullptr;
+    SDL_JoystickID pad_id = -1;
+    Clock::duration period{};
+    Clock::time_point next_present{};
+    bool pacing_started = false;
+};
+
+Sdl& sdl() {
+    static Sdl state;
+    return state;
+}
+
+const Clock::time_point& clock_origin() {
+    static const Clock::time_point origin = Clock::now();
+    return origin;
+}
+
+void report(const std::string& line) { std::fprintf(stderr, "tegularis: %s\n", line.c_str()); }
+
+// --- presenting -------------------------------------------------------------------------
+
+void read_refresh_period() {
+    Sdl& s = sdl();
+    int hz = DEFAULT_REFRESH_HZ;
+    SDL_DisplayMode mode;
+    const int display = SDL_GetWindowDisplayIndex(s.window);
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
+        hz = mode.refresh_rate;
+    s.period = std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(1'000'000'000LL / hz));
+}
+
+// Copies the back buffer into the window, scaled by whole multiples and centred.
+bool show_back_buffer() {
+    Sdl& s = sdl();
+    if (SDL_SetRenderTarget(s.renderer, nullptr) != 0) return false;
+    SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(s.renderer);
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(s.renderer, &w, &h) != 0) return false;
+    const PictureRect r = picture_rect(w, h);
+    const SDL_Rect dst{r.x, r.y, r.w, r.h};
+    const bool copied = SDL_RenderCopy(s.renderer, s.back, nullptr, &dst) == 0;
+    SDL_RenderPresent(s.renderer);
+    return SDL_SetRenderTarget(s.renderer, s.back) == 0 && copied;
+}
+
+// Vertical sync is often not honoured (some drivers present at thousands of frames per
+// second, Xvfb has no retrace at all): no present comes sooner than one refresh period
+// after the one before, and the time in between is slept, not spun.
+void pace_present() {
+    Sdl& s = sdl();
+    const Clock::time_point now = Clock::now();
+    if (!s.pacing_started || now - s.next_present > s.period) {
+        // The first present, or far behind (a slow frame, a pause): start again from here.
+        s.next_present = now;
+        s.pacing_started = true;
+    } else if (now < s.next_present) {
+        std::this_thread::sleep_until(s.next_present);
+    }
+    s.next_present += s.period;
+}
+
+// --- full screen ------------------------------------------------------------------------
+
+void set_fullscreen(bool on) {
+    Sdl& s = sdl();
+    if (SDL_SetWindowFullscreen(s.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
+    s.fullscreen = on;
+    SDL_ShowCursor(on ? SDL_DISABLE : SDL_ENABLE);
+}
+
+// --- the game controller ----------------------------------------------------------------
+
+void open_first_pad() {
+    Sdl& s = sdl();
+    if (s.pad != nullptr) return;
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+        if (!SDL_IsGameController(i)) continue;
+        if (SDL_GameController* pad = SDL_GameControllerOpen(i); pad != nullptr) {
+            s.pad = pad;
+            s.pad_id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+            return;
+        }
+    }
+}
+
+void close_pad() {
+    Sdl& s = sdl();
+    if (s.pad != nullptr) SDL_GameControllerClose(s.pad);
+    s.pad = nullptr;
+    s.pad_id = -1;
+}
+
+int pad_bits() {
+    const Sdl& s = sdl();
+    if (s.pad == nullptr) return 0;
+    const auto button = [&](SDL_GameControllerButton b) { return SDL_GameControllerGetButton(s.pad, b) != 0; };
+    const auto axis = [&](SDL_GameControllerAxis a) { return static_cast<int>(SDL_GameControllerGetAxis(s.pad, a)); };
+    // Beyond 35 % of the travel each way: the axis runs from -32768 to 32767.
+    const auto beyond_minus = [](int v) { return v * 100 < -STICK_PERCENT * 32768; };
+    const auto beyond_plus = [](int v) { return v * 100 > STICK_PERCENT * 32767; };
+    const int x = axis(SDL_CONTROLLER_AXIS_LEFTX);
+    const int y = axis(SDL_CONTROLLER_AXIS_LEFTY);  // positive is down
+    int bits = 0;
+    if (beyond_plus(y) || button(SDL_CONTROLLER_BUTTON_DPAD_DOWN)) bits |= PAD_DOWN;
+    if (beyond_minus(x) || button(SDL_CONTROLLER_BUTTON_DPAD_LEFT)) bits |= PAD_LEFT;
+    if (beyond_plus(x) || button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) bits |= PAD_RIGHT;
+    if (beyond_minus(y) || button(SDL_CONTROLLER_BUTTON_DPAD_UP)) bits |= PAD_UP;
+    if (button(SDL_CONTROLLER_BUTTON_A)) bits |= PAD_BUTTON1;
+    if (button(SDL_CONTROLLER_BUTTON_B)) bits |= PAD_BUTTON2;
+    return bits;
+}
+
+// --- events -----------------------------------------------------------------------------
+
+void forget_keys() {
+    Sdl& s = sdl();
+    s.down.fill(false);
+    s.swallowed.fill(false);
+}
+
+void on_key_down(const SDL_KeyboardEvent& key) {
+    Sdl& s = sdl();
+    const SDL_Scancode sc = key.keysym.scancode;
+    if (sc < 0 || sc >= SDL_NUM_SCANCODES) return;
+    if (key.repeat != 0) return;  // held keys are counted by the game, not by repeats
+    const bool enter = sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER;
+    if (enter && (key.keysym.mod & KMOD_ALT) != 0) {
+        // Alt+Enter belongs to the window: its Enter must not confirm a menu line.
+        s.swallowed[sc] = true;
+        set_fullscreen(!s.fullscreen);
+        return;
+    }
+    if (sc == SDL_SCANCODE_F11) set_fullscreen(!s.fullscreen);
+    s.down[sc] = !s.swallowed[sc];
+}
+
+void on_key_up(const SDL_KeyboardEvent& key) {
+    Sdl& s = sdl();
+    const SDL_Scancode sc = key.keysym.scancode;
+    if (sc < 0 || sc >= SDL_NUM_SCANCODES) return;
+    s.down[sc] = false;
+    s.swallowed[sc] = false;
+}
+
+void on_window_event(const SDL_WindowEvent& w) {
+    Sdl& s = sdl();
+    switch (w.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            s.focused = false;
+            forget_keys();
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: s.focused = true; break;
+        case SDL_WINDOWEVENT_CLOSE: s.closed = true; break;
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED: read_refresh_period(); break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            // While the game is held the last picture is still in the back buffer: show it
+            // again so an uncovered or resized window is not left empty.
+            if (!s.focused) show_back_buffer();
+            break;
+        default: break;
+    }
+}
+
+void handle_event(const SDL_Event& e) {
+    Sdl& s = sdl();
+    switch (e.type) {
+        case SDL_QUIT: s.closed = true; break;  // SDL turns SIGINT and SIGTERM into this too
+        case SDL_WINDOWEVENT: on_window_event(e.window); break;
+        case SDL_KEYDOWN: on_key_down(e.key); break;
+        case SDL_KEYUP: on_key_up(e.key); break;
+        case SDL_CONTROLLERDEVICEADDED: open_first_pad(); break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            if (e.cdevice.which == s.pad_id) {
+                close_pad();
+                open_first_pad();  // another controller, if one is left, takes its place
+            }
+            break;
+        case SDL_RENDER_DEVICE_RESET: {
+            // Every texture is gone: the texts are rendered again as they are drawn.
+            std::string error;
+            s.canvas.close();
+            s.canvas.open(s.renderer, error);
+            break;
+        }
+        default: break;
+    }
+}
+
+void stop() {
+    Sdl& s = sdl();
+    close_pad();
+    s.canvas.close();
+    if (s.back != nullptr) SDL_DestroyTexture(s.back);
+    if (s.renderer != nullptr) SDL_DestroyRenderer(s.renderer);
+    if (s.window != nullptr) SDL_DestroyWindow(s.window);
+    s.back = nullptr;
+    s.renderer = nullptr;
+    s.window = nullptr;
+    s.started = false;
+    SDL_Quit();
+}
+
+}  // namespace
+
+SDL_Window* sdl_window() { return sdl().window; }
+bool sdl_fullscreen() { return sdl().fullscreen; }
+std::size_t sdl_cached_texts() { return sdl().canvas.cached_texts(); }
+
+int set_windowed(int windowed) {
+    sdl().windowed = windowed != 0;
+    return 0;
+}
+
+int platform_start() {
+    Sdl& s = sdl();
+    if (s.started) return 0;
+    clock_origin();
+    // The font first: without it there is no game to show, and no window should flash.
+    GameFont font;
+    std::string error;
+    if (!find_game_font(font, error)) {
+        report(error);
+        return -1;
+    }
+    // SDL would otherwise fall back to its invisible offscreen driver when no display is
+    // reachable, and a game nobody can see must not run. Asked for by name, any driver goes.
+    if (std::getenv("SDL_VIDEODRIVER") == nullptr)
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, std::getenv("WAYLAND_DISPLAY") != nullptr || std::getenv("XDG_RUNTIME_DIR") != nullptr
+                                              ? "x11,wayland,KMSDRM"
+                                              : "x11,KMSDRM");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        report(std::string("no display to open the window on (") + SDL_GetError() +
+               "): run it in a desktop session (X11 or Wayland) with DISPLAY or WAYLAND_DISPLAY set");
+        return -1;
+    }
+    // Without controller support the keyboard still plays the whole game.
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                         (s.windowed ? 0u : static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP));
+    s.window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, SCREEN_WIDTH,
+                                SCREEN_HEIGHT, flags);
+    if (s.window != nullptr) {
+        SDL_SetWindowMinimumSize(s.window, SCREEN_WIDTH, SCREEN_HEIGHT);
+        s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+        if (s.renderer == nullptr) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (s.renderer != nullptr) {
+        s.back = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                   SCREEN_WIDTH, SCREEN_HEIGHT);
+    }
+    if (s.back == nullptr) {
+        report(std::string("cannot open the window (") + SDL_GetError() + ")");
+        stop();
+        return -1;
+    }
+    SDL_SetTextureScaleMode(s.back, SDL_ScaleModeNearest);
+    if (!s.canvas.open(s.renderer, error)) {
+        report(error);
+        stop();
+        return -1;
+    }
+    SDL_SetRenderTarget(s.renderer, s.back);
+    s.started = true;
+    s.closed = false;
+    s.focused = true;
+    s.fullscreen = !s.windowed;
+    if (s.fullscreen) SDL_ShowCursor(SDL_DISABLE);
+    s.font_size = DEFAULT_FONT_SIZE;
+    s.pacing_started = false;
+    forget_keys();
+    read_refresh_period();
+    open_first_pad();
+    return 0;
+}
+
+int draw_to_back_buffer(int selector) {
+    const Sdl& s = sdl();
+    // The back buffer is the only surface the game draws on.
+    return s.started && selector == BACK_BUFFER ? 0 : -1;
+}
+
+int set_window_title(const char* text) {
+    const Sdl& s = sdl();
+    if (!s.started || text == nullptr) return -1;
+    SDL_SetWindowTitle(s.window, text);
+    return 0;
+}
+
+int pump_messages() {
+    Sdl& s = sdl();
+    if (!s.started) return -1;
+    SDL_Event e;
+    while (!s.closed && SDL_PollEvent(&e)) handle_event(e);
+    // In the background the game is held here until it is focused again or closed.
+    while (!s.closed && !s.focused) {
+        if (SDL_WaitEventTimeout(&e, PAUSED_WAKE_MS)) handle_event(e);
+    }
+    if (s.closed) return -1;
+    return 0;
+}
+
+int clear_frame() {
+    Sdl& s = sdl();
+    if (!s.started) return -1;
+    SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(s.renderer);
+    return 0;
+}
+
+int present_frame() {
+    Sdl& s = sdl();
+    if (!s.started) return -1;
+    if (!show_back_buffer()) return -1;
+    pace_present();
+    return 0;
+}
+
+int read_all_keys(char keys[KEY_COUNT]) {
+    const Sdl& s = sdl();
+    for (int k = 0; k < KEY_COUNT; ++k) keys[k] = 0;
+    for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) {
+        if (!s.down[sc]) continue;
+        if (const int code = game_key_code(static_cast<SDL_Scancode>(sc)); code != 0) keys[code] = 1;
+    }
+    return 0;
+}
+
+int is_key_down(int code) {
+    if (code <= 0 || code >= KEY_COUNT) return 0;
+    char keys[KEY_COUNT];
+    read_all_keys(keys);
+    return keys[code];
+}
+
+int read_pad(int selector) {
+    int bits = 0;
+    if ((selector & 0x1000) != 0) {
+        const auto down = [](int code) { return is_key_down(code) != 0; };
+        if (down(KEY_DOWN) || down(KEY_NUMPAD2)) bits |= PAD_DOWN;
+        if (down(KEY_LEFT) || down(KEY_NUMPAD4)) bits |= PAD_LEFT;
+        if (down(KEY_RIGHT) || down(KEY_NUMPAD6)) bits |= PAD_RIGHT;
+        if (down(KEY_UP) || down(KEY_NUMPAD8)) bits |= PAD_UP;
+        if (down(KEY_Z)) bits |= PAD_BUTTON1;
+        if (down(KEY_X)) bits |= PAD_BUTTON2;
+    }
+    if ((selector & 0x1) != 0) bits |= pad_bits();
+    return bits;
+}
+
+int now_ms() {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - clock_origin()).count();
+    return static_cast<int>(ms & CLOCK_MASK);
+}
+
+void wait_since_ms(int since, int min_ms) {
+    for (;;) {
+        const int elapsed = static_cast<int>((static_cast<unsigned>(now_ms()) - static_cast<unsigned>(since)) &
+                                             static_cast<unsigned>(CLOCK_MASK));
+        if (elapsed >= min_ms) return;
+        const int remaining = min_ms - elapsed;
+        if (remaining > WAIT_SLEEP_MARGIN_MS) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(remaining - WAIT_SLEEP_MARGIN_MS));
+        } else {
+            std::this_thread::sleep_for(WAIT_POLL_STEP);
+        }
+    }
+}
+
+int fill_box(int x1, int y1, int x2, int y2, Color color, int filled) {
+    Sdl& s = sdl();
+    if (!s.started || filled != 1) return 0;
+    s.canvas.fill_box(x1, y1, x2, y2, color);
+    return 0;
+}
+
+int draw_text(int x, int y, const char* text, Color color, Color) {
+    Sdl& s = sdl();
+    if (!s.started) return 0;
+    s.canvas.draw_text(x, y, text, color, s.font_size);
+    return 0;
+}
+
+int draw_text_fmt(int x, int y, Color color, const char* format, ...) {
+    Sdl& s = sdl();
+    if (!s.started || format == nullptr) return 0;
+    char buffer[2048];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    s.canvas.draw_text(x, y, buffer, color, s.font_size);
+    return 0;
+}
+
+int set_font_size(int size) {
+    sdl().font_size = size;
+    return 0;
+}
+
+int platform_end() {
+    if (!sdl().started) return 0;
+    stop();
+    return 0;
+}

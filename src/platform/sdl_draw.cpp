@@ -1,0 +1,290 @@
+// Boxes and texts onto an SDL renderer, the same for the window and the offscreen
+// pictures of frames, and the search for the fixed-pitch Japanese Gothic the texts use.
+#include "platform/sdl_draw.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace {
+
+constexpr int CHECK_SIZE = 16;          // the size the fixed pitch is checked at
+constexpr int HALF_WIDTH_ADVANCE = 8;   // 'A' at size 16, in pixels
+constexpr int FULL_WIDTH_ADVANCE = 16;  // 'あ' at size 16
+constexpr int WANTED_WEIGHT = 600;      // the game's texts are semi-bold
+constexpr int BOLD_GAIN = 300;          // what synthetic emboldening adds, roughly
+constexpr int MAX_FACES_CHECKED = 64;   // bounds the start-up cost on font-rich systems
+constexpr int MIN_FONT_SIZE = 1;
+constexpr int MAX_FONT_SIZE = 256;
+// One room draws 25 lines of 38 characters every frame: the cache holds a few screens'
+// worth, and is bounded in pixels too so that long texts cannot pile up.
+constexpr std::size_t MAX_CACHED_TEXTS = 512;
+constexpr long long MAX_CACHED_PIXELS = 4LL * 1024 * 1024;
+
+const char* const PREFERRED_FAMILY = "IPAGothic";
+
+struct Candidate {
+    std::string file;
+    int index = 0;
+    std::string family;
+    int weight = 400;
+    bool preferred = false;
+};
+
+bool has_family(FcPattern* p, const char* family) {
+    FcChar8* value = nullptr;
+    for (int i = 0; FcPatternGetString(p, FC_FAMILY, i, &value) == FcResultMatch; ++i) {
+        if (std::string(reinterpret_cast<const char*>(value)) == family) return true;
+    }
+    return false;
+}
+
+std::vector<Candidate> japanese_faces() {
+    std::vector<Candidate> faces;
+    if (!FcInit()) return faces;
+    FcPattern* pattern = FcPatternCreate();
+    FcLangSet* langs = FcLangSetCreate();
+    FcLangSetAdd(langs, reinterpret_cast<const FcChar8*>("ja"));
+    FcPatternAddLangSet(pattern, FC_LANG, langs);
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_INDEX, FC_WEIGHT, nullptr);
+    FcFontSet* set = FcFontList(nullptr, pattern, objects);
+    if (set != nullptr) {
+        for (int i = 0; i < set->nfont; ++i) {
+            FcPattern* p = set->fonts[i];
+            FcChar8* file = nullptr;
+            FcChar8* family = nullptr;
+            if (FcPatternGetString(p, FC_FILE, 0, &file) != FcResultMatch) continue;
+            Candidate c;
+            c.file = reinterpret_cast<const char*>(file);
+            if (FcPatternGetString(p, FC_FAMILY, 0, &family) == FcResultMatch)
+                c.family = reinterpret_cast<const char*>(family);
+            FcPatternGetInteger(p, FC_INDEX, 0, &c.index);
+            int fc_weight = FC_WEIGHT_REGULAR;
+            FcPatternGetInteger(p, FC_WEIGHT, 0, &fc_weight);
+            c.weight = FcWeightToOpenType(fc_weight);
+            c.preferred = has_family(p, PREFERRED_FAMILY);
+            faces.push_back(std::move(c));
+        }
+        FcFontSetDestroy(set);
+    }
+    FcObjectSetDestroy(objects);
+    FcLangSetDestroy(langs);
+    FcPatternDestroy(pattern);
+    return faces;
+}
+
+// Synthetic bold is used when it brings the face nearer the wanted weight.
+int style_for_weight(int weight) {
+    return std::abs(weight + BOLD_GAIN - WANTED_WEIGHT) < std::abs(weight - WANTED_WEIGHT)
+               ? TTF_STYLE_BOLD
+               : TTF_STYLE_NORMAL;
+}
+
+int weight_distance(const Candidate& c) {
+    const int gain = style_for_weight(c.weight) == TTF_STYLE_BOLD ? BOLD_GAIN : 0;
+    return std::abs(c.weight + gain - WANTED_WEIGHT);
+}
+
+int width_of(TTF_Font* font, const char* text) {
+    int w = 0, h = 0;
+    if (TTF_SizeUTF8(font, text, &w, &h) != 0) return -1;
+    return w;
+}
+
+// The face's own advances, and the pitch the texts are laid out at in the given style.
+bool keeps_pitch(TTF_Font* font, int style) {
+    TTF_SetFontStyle(font, TTF_STYLE_NORMAL);
+    int minx, maxx, miny, maxy, advance_a = 0, advance_kana = 0;
+    if (!TTF_GlyphIsProvided32(font, 'A') || !TTF_GlyphIsProvided32(font, 0x3042)) return false;
+    if (TTF_GlyphMetrics32(font, 'A', &minx, &maxx, &miny, &maxy, &advance_a) != 0) return false;
+    if (TTF_GlyphMetrics32(font, 0x3042, &minx, &maxx, &miny, &maxy, &advance_kana) != 0)
+        return false;
+    if (advance_a != HALF_WIDTH_ADVANCE || advance_kana != FULL_WIDTH_ADVANCE) return false;
+    TTF_SetFontStyle(font, style);
+    return width_of(font, "AAAA") - width_of(font, "A") == 3 * HALF_WIDTH_ADVANCE &&
+           width_of(font, "ああ") - width_of(font, "あ") == FULL_WIDTH_ADVANCE;
+}
+
+// The style the face is usable in, or nothing when it is not fixed-pitch at size 16.
+std::optional<int> usable_style(const Candidate& c) {
+    TTF_Font* font = TTF_OpenFontIndex(c.file.c_str(), CHECK_SIZE, c.index);
+    if (font == nullptr) return std::nullopt;
+    std::optional<int> style;
+    const int wanted = style_for_weight(c.weight);
+    if (keeps_pitch(font, wanted)) {
+        style = wanted;
+    } else if (wanted != TTF_STYLE_NORMAL && keeps_pitch(font, TTF_STYLE_NORMAL)) {
+        style = TTF_STYLE_NORMAL;
+    }
+    TTF_CloseFont(font);
+    return style;
+}
+
+struct FontSearch {
+    bool done = false;
+    bool found = false;
+    GameFont font;
+    std::string error;
+};
+
+void search_font(FontSearch& s) {
+    std::vector<Candidate> faces = japanese_faces();
+    std::stable_sort(faces.begin(), faces.end(), [](const Candidate& a, const Candidate& b) {
+        if (a.preferred != b.preferred) return a.preferred;
+        const int da = weight_distance(a), db = weight_distance(b);
+        if (da != db) return da < db;
+        if (a.file != b.file) return a.file < b.file;
+        return a.index < b.index;
+    });
+    if (faces.size() > static_cast<std::size_t>(MAX_FACES_CHECKED))
+        faces.resize(static_cast<std::size_t>(MAX_FACES_CHECKED));
+    if (TTF_Init() != 0) {
+        s.error = std::string("cannot start the font renderer (") + TTF_GetError() + ")";
+        return;
+    }
+    for (const Candidate& c : faces) {
+        if (std::optional<int> style = usable_style(c)) {
+            s.found = true;
+            s.font.file = c.file;
+            s.font.index = c.index;
+            s.font.family = c.family;
+            s.font.style = *style;
+            s.font.weight = c.weight;
+            break;
+        }
+    }
+    TTF_Quit();
+    if (!s.found) s.error = "no usable Japanese font: install fonts-ipafont-gothic";
+}
+
+}  // namespace
+
+bool find_game_font(GameFont& font, std::string& error) {
+    static FontSearch search;
+    if (!search.done) {
+        search_font(search);
+        search.done = true;
+    }
+    if (!search.found) {
+        error = search.error;
+        return false;
+    }
+    font = search.font;
+    return true;
+}
+
+std::size_t Canvas::KeyHash::operator()(const Key& k) const {
+    std::size_t h = std::hash<std::string>{}(k.text);
+    h ^= (static_cast<std::size_t>(k.color) * 0x9E3779B97F4A7C15ULL) + (h << 6) + (h >> 2);
+    h ^= static_cast<std::size_t>(k.size) + 0x7F4A7C15ULL + (h << 6) + (h >> 2);
+    return h;
+}
+
+bool Canvas::open(SDL_Renderer* renderer, std::string& error) {
+    close();
+    if (renderer == nullptr) {
+        error = "no renderer to draw with";
+        return false;
+    }
+    if (!find_game_font(font_, error)) return false;
+    if (TTF_Init() != 0) {
+        error = std::string("cannot start the font renderer (") + TTF_GetError() + ")";
+        return false;
+    }
+    renderer_ = renderer;
+    return true;
+}
+
+void Canvas::close() {
+    if (renderer_ == nullptr) return;
+    for (Entry& e : lru_)
+        if (e.texture != nullptr) SDL_DestroyTexture(e.texture);
+    lru_.clear();
+    index_.clear();
+    cached_pixels_ = 0;
+    for (auto& [size, font] : fonts_)
+        if (font != nullptr) TTF_CloseFont(font);
+    fonts_.clear();
+    renderer_ = nullptr;
+    TTF_Quit();
+}
+
+void Canvas::fill_box(int x1, int y1, int x2, int y2, Color color) {
+    if (renderer_ == nullptr) return;
+    // Clip first: the width of a rectangle far outside the picture may not fit an int.
+    x1 = std::max(x1, 0);
+    y1 = std::max(y1, 0);
+    x2 = std::min(x2, SCREEN_WIDTH);
+    y2 = std::min(y2, SCREEN_HEIGHT);
+    if (x2 <= x1 || y2 <= y1) return;
+    const SDL_Rect rect{x1, y1, x2 - x1, y2 - y1};
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, static_cast<Uint8>(color_red(color)),
+                           static_cast<Uint8>(color_green(color)),
+                           static_cast<Uint8>(color_blue(color)), 255);
+    SDL_RenderFillRect(renderer_, &rect);
+}
+
+TTF_Font* Canvas::font_for(int size) {
+    auto it = fonts_.find(size);
+    if (it != fonts_.end()) return it->second;
+    TTF_Font* font = TTF_OpenFontIndex(font_.file.c_str(), size, font_.index);
+    if (font != nullptr) TTF_SetFontStyle(font, font_.style);
+    fonts_[size] = font;
+    return font;
+}
+
+const Canvas::Entry* Canvas::rendered(const char* text, Color color, int size) {
+    Key key{text, color, size};
+    auto found = index_.find(key);
+    if (found != index_.end()) {
+        lru_.splice(lru_.begin(), lru_, found->second);
+        return &*found->second;
+    }
+    Entry entry;
+    entry.key = key;
+    if (TTF_Font* font = font_for(size); font != nullptr && !key.text.empty()) {
+        const SDL_Color fg{static_cast<Uint8>(color_red(color)), static_cast<Uint8>(color_green(color)),
+                           static_cast<Uint8>(color_blue(color)), 255};
+        // Solid: one colour, no anti-aliasing, the background left as it is.
+        if (SDL_Surface* surface = TTF_RenderUTF8_Solid(font, text, fg); surface != nullptr) {
+            entry.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+            entry.w = surface->w;
+            entry.h = surface->h;
+            SDL_FreeSurface(surface);
+        }
+    }
+    if (entry.texture == nullptr) entry.w = entry.h = 0;
+    cached_pixels_ += static_cast<long long>(entry.w) * entry.h;
+    lru_.push_front(std::move(entry));
+    index_.emplace(std::move(key), lru_.begin());
+    evict_until_within_bounds();
+    return &lru_.front();
+}
+
+void Canvas::evict_until_within_bounds() {
+    // The newest entry (at the front) always stays: it is about to be drawn.
+    while (lru_.size() > 1 && (lru_.size() > MAX_CACHED_TEXTS || cached_pixels_ > MAX_CACHED_PIXELS)) {
+        Entry& old = lru_.back();
+        cached_pixels_ -= static_cast<long long>(old.w) * old.h;
+        if (old.texture != nullptr) SDL_DestroyTexture(old.texture);
+        index_.erase(old.key);
+        lru_.pop_back();
+    }
+}
+
+void Canvas::draw_text(int x, int y, const char* text, Color color, int size) {
+    if (renderer_ == nullptr || text == nullptr) return;
+    if (size < MIN_FONT_SIZE || size > MAX_FONT_SIZE) return;
+    // Entirely right of or below the picture: nothing to draw, nothing to render.
+    if (x >= SCREEN_WIDTH || y >= SCREEN_HEIGHT) return;
+    const Entry* e = rendered(text, color, size);
+    if (e->texture == nullptr) return;
+    if (static_cast<long long>(x) + e->w <= 0 || static_cast<long long>(y) + e->h <= 0) return;
+    const SDL_Rect dst{x, y, e->w, e->h};
+    SDL_RenderCopy(renderer_, e->texture, nullptr, &dst);
+}
