@@ -74,17 +74,18 @@ int main(int argc, char** argv) {
 
     static char out_buffer[1 << 16];
     std::setvbuf(stdout, out_buffer, _IOFBF, sizeof out_buffer);
-    bool write_failed = false;
-    ReplayDriver driver(script, options, [&write_failed](std::string_view line) {
-        if (write_failed) return;
+    int write_error = 0;  // errno of the first failed write
+    ReplayDriver driver(script, options, [&write_error](std::string_view line) {
+        if (write_error != 0) return;
         if (std::fwrite(line.data(), 1, line.size(), stdout) != line.size() ||
             std::fputc('\n', stdout) == EOF) {
-            write_failed = true;
+            write_error = errno != 0 ? errno : EIO;
         }
     });
     const int status = run_replay(driver, options);
-    if (std::fflush(stdout) != 0 || write_failed) {
-        std::fprintf(stderr, "tegularis-replay: cannot write the trace: %s\n", std::strerror(errno));
+    if (std::fflush(stdout) != 0 && write_error == 0) write_error = errno != 0 ? errno : EIO;
+    if (write_error != 0) {
+        std::fprintf(stderr, "tegularis-replay: cannot write the trace: %s\n", std::strerror(write_error));
         return EXIT_WRITE_FAILED;
     }
     return status;
