@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "json_reader.h"
 #include "replay/replay_run.h"
 #include "replay/script.h"
 #include "replay/settings.h"
@@ -125,7 +126,7 @@ public:
 
     void on_present() override {
         ReplayDriver::on_present();
-        ++scene_passes[game.scene];
+        if (game.scene >= 0 && game.scene < 6) ++scene_passes[game.scene];
         if (finding.empty()) check();
     }
 
@@ -182,10 +183,20 @@ int main(int argc, char** argv) {
         ReplayOptions options;
         options.draw = run % 8 == 0;
         options.quiet = !options.draw;
-        SoakDriver driver(script, options, [&](std::string_view line) { trace_bytes += line.size(); });
+        std::string last_line;
+        SoakDriver driver(script, options, [&](std::string_view line) {
+            trace_bytes += line.size();
+            last_line = line;
+        });
         driver.scene_passes = scene_passes;
         const int status = run_replay(driver, options);
         total += driver.pass();
+        JsonValue last;
+        if (driver.finding.empty() && driver.pass() > 0 &&
+            (!JsonReader::parse(last_line, last) || last.get("pass") == nullptr ||
+             last.get("pass")->text != std::to_string(driver.pass()))) {
+            driver.finding = "the last trace line is not the last pass in JSON: " + last_line.substr(0, 200);
+        }
         if (status != 0 || !driver.finding.empty()) {
             const std::string path = "soak_failure_" + std::to_string(seed) + "_" + std::to_string(run) + ".txt";
             if (std::FILE* f = std::fopen(path.c_str(), "w")) {
