@@ -253,6 +253,7 @@ void stop() {
 }  // namespace
 
 SDL_Window* sdl_window() { return sdl().window; }
+SDL_Renderer* sdl_renderer() { return sdl().renderer; }
 bool sdl_fullscreen() { return sdl().fullscreen; }
 std::size_t sdl_cached_texts() { return sdl().canvas.cached_texts(); }
 

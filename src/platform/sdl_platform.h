@@ -8,6 +8,8 @@
 
 // The game's window while the platform runs, else null.
 SDL_Window* sdl_window();
+// Its renderer; between clear_frame and present_frame the back buffer is its target.
+SDL_Renderer* sdl_renderer();
 bool sdl_fullscreen();
 // The number of rendered texts the platform keeps for redrawing at no cost.
 std::size_t sdl_cached_texts();

@@ -1,0 +1,171 @@
+// read_pad over the real SDL platform: the first game controller (SDL's virtual joystick
+// opened as a game controller, no hardware needed) and the keyboard's arrows, numeric
+// pad, Z and X.
+#include <string>
+#include <vector>
+
+#include "sdl_test_support.h"
+
+namespace {
+
+constexpr Sint16 percent(int p) { return static_cast<Sint16>(p * 32767 / 100); }
+
+int attach_virtual_pad() {
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = "virtual pad";
+    return SDL_JoystickAttachVirtualEx(&desc);
+}
+
+class PadTest : public SdlPlatformTest {
+protected:
+    void SetUp() override {
+        // SDL takes pad input only while one of its windows has the keyboard focus, which
+        // the dummy driver's window never gets; the real window has it while the game runs.
+        setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
+        SdlPlatformTest::SetUp();
+        if (HasFatalFailure()) return;
+        index_ = attach_virtual_pad();
+        ASSERT_GE(index_, 0) << SDL_GetError();
+        ASSERT_TRUE(SDL_IsGameController(index_));
+        joystick_ = SDL_JoystickOpen(index_);
+        ASSERT_NE(joystick_, nullptr);
+        ASSERT_EQ(pump_messages(), 0);  // the platform sees the controller arrive
+    }
+    void TearDown() override {
+        if (joystick_ != nullptr) SDL_JoystickClose(joystick_);
+        if (index_ >= 0) SDL_JoystickDetachVirtual(index_);
+        SdlPlatformTest::TearDown();
+    }
+    // Sets the controller's state and lets the platform take it in, as one main-loop pass.
+    void axis(SDL_GameControllerAxis a, Sint16 value) { SDL_JoystickSetVirtualAxis(joystick_, a, value); }
+    void button(SDL_GameControllerButton b, bool down) { SDL_JoystickSetVirtualButton(joystick_, b, down ? 1 : 0); }
+    static int pass_and_read() {
+        EXPECT_EQ(pump_messages(), 0);
+        return read_pad(PAD_KEYBOARD_AND_PAD1);
+    }
+
+    int index_ = -1;
+    SDL_Joystick* joystick_ = nullptr;
+};
+
+TEST_F(PadTest, StickCountsBeyond35PercentOfItsTravel) {
+    struct Case {
+        const char* name;
+        SDL_GameControllerAxis axis;
+        Sint16 value;
+        int bits;
+    };
+    const std::vector<Case> cases = {
+        {"centre", SDL_CONTROLLER_AXIS_LEFTX, 0, 0},
+        {"right 30%", SDL_CONTROLLER_AXIS_LEFTX, percent(30), 0},
+        {"right at 35% is not beyond", SDL_CONTROLLER_AXIS_LEFTX, 11468, 0},
+        {"right just beyond 35%", SDL_CONTROLLER_AXIS_LEFTX, 11469, PAD_RIGHT},
+        {"right 40%", SDL_CONTROLLER_AXIS_LEFTX, percent(40), PAD_RIGHT},
+        {"left 30%", SDL_CONTROLLER_AXIS_LEFTX, static_cast<Sint16>(-percent(30)), 0},
+        {"left 40%", SDL_CONTROLLER_AXIS_LEFTX, static_cast<Sint16>(-percent(40)), PAD_LEFT},
+        {"left full", SDL_CONTROLLER_AXIS_LEFTX, -32768, PAD_LEFT},
+        {"down 30%", SDL_CONTROLLER_AXIS_LEFTY, percent(30), 0},
+        {"down 40%", SDL_CONTROLLER_AXIS_LEFTY, percent(40), PAD_DOWN},
+        {"up 40%", SDL_CONTROLLER_AXIS_LEFTY, static_cast<Sint16>(-percent(40)), PAD_UP},
+        {"right stick is not the stick", SDL_CONTROLLER_AXIS_RIGHTX, 32767, 0},
+    };
+    for (const Case& c : cases) {
+        axis(SDL_CONTROLLER_AXIS_LEFTX, 0);
+        axis(SDL_CONTROLLER_AXIS_LEFTY, 0);
+        axis(SDL_CONTROLLER_AXIS_RIGHTX, 0);
+        axis(c.axis, c.value);
+        EXPECT_EQ(pass_and_read(), c.bits) << c.name;
+    }
+}
+
+TEST_F(PadTest, DpadAndButtonsAandB) {
+    struct Case {
+        const char* name;
+        SDL_GameControllerButton button;
+        int bits;
+    };
+    const std::vector<Case> cases = {
+        {"D-pad down", SDL_CONTROLLER_BUTTON_DPAD_DOWN, PAD_DOWN},
+        {"D-pad left", SDL_CONTROLLER_BUTTON_DPAD_LEFT, PAD_LEFT},
+        {"D-pad right", SDL_CONTROLLER_BUTTON_DPAD_RIGHT, PAD_RIGHT},
+        {"D-pad up", SDL_CONTROLLER_BUTTON_DPAD_UP, PAD_UP},
+        {"A is button 1", SDL_CONTROLLER_BUTTON_A, PAD_BUTTON1},
+        {"B is button 2", SDL_CONTROLLER_BUTTON_B, PAD_BUTTON2},
+        {"X is nothing", SDL_CONTROLLER_BUTTON_X, 0},
+        {"Start is nothing", SDL_CONTROLLER_BUTTON_START, 0},
+    };
+    for (const Case& c : cases) {
+        button(c.button, true);
+        EXPECT_EQ(pass_and_read(), c.bits) << c.name;
+        button(c.button, false);
+        EXPECT_EQ(pass_and_read(), 0) << c.name << " released";
+    }
+    // Held together, and the stick with the D-pad.
+    button(SDL_CONTROLLER_BUTTON_A, true);
+    button(SDL_CONTROLLER_BUTTON_B, true);
+    axis(SDL_CONTROLLER_AXIS_LEFTX, percent(90));
+    EXPECT_EQ(pass_and_read(), PAD_BUTTON1 | PAD_BUTTON2 | PAD_RIGHT);
+}
+
+TEST_F(PadTest, ControllerPluggedInAndOutWhileRunningIsPickedUpAndDropped) {
+    button(SDL_CONTROLLER_BUTTON_A, true);
+    EXPECT_EQ(pass_and_read(), PAD_BUTTON1);
+
+    // Out: the held button is gone with it, and nothing breaks.
+    SDL_JoystickClose(joystick_);
+    joystick_ = nullptr;
+    ASSERT_EQ(SDL_JoystickDetachVirtual(index_), 0);
+    index_ = -1;
+    EXPECT_EQ(pass_and_read(), 0);
+    EXPECT_EQ(pass_and_read(), 0);
+
+    // In again, without a restart.
+    index_ = attach_virtual_pad();
+    ASSERT_GE(index_, 0);
+    joystick_ = SDL_JoystickOpen(index_);
+    ASSERT_NE(joystick_, nullptr);
+    EXPECT_EQ(pass_and_read(), 0);
+    button(SDL_CONTROLLER_BUTTON_B, true);
+    EXPECT_EQ(pass_and_read(), PAD_BUTTON2);
+}
+
+TEST_F(PadTest, SelectorChoosesKeyboardAndOrPad) {
+    button(SDL_CONTROLLER_BUTTON_A, true);
+    send_key(SDL_SCANCODE_X, true);
+    ASSERT_EQ(pump_messages(), 0);
+    EXPECT_EQ(read_pad(PAD_KEYBOARD_AND_PAD1), PAD_BUTTON1 | PAD_BUTTON2);
+    EXPECT_EQ(read_pad(0x1000), PAD_BUTTON2);  // keyboard only
+    EXPECT_EQ(read_pad(0x0001), PAD_BUTTON1);  // pad 1 only
+}
+
+using KeyboardPadTest = SdlPlatformTest;
+
+TEST_F(KeyboardPadTest, ArrowsNumericPadZAndX) {
+    struct Case {
+        const char* name;
+        SDL_Scancode scancode;
+        int bits;
+    };
+    const std::vector<Case> cases = {
+        {"Down", SDL_SCANCODE_DOWN, PAD_DOWN},      {"numeric 2", SDL_SCANCODE_KP_2, PAD_DOWN},
+        {"Left", SDL_SCANCODE_LEFT, PAD_LEFT},      {"numeric 4", SDL_SCANCODE_KP_4, PAD_LEFT},
+        {"Right", SDL_SCANCODE_RIGHT, PAD_RIGHT},   {"numeric 6", SDL_SCANCODE_KP_6, PAD_RIGHT},
+        {"Up", SDL_SCANCODE_UP, PAD_UP},            {"numeric 8", SDL_SCANCODE_KP_8, PAD_UP},
+        {"Z", SDL_SCANCODE_Z, PAD_BUTTON1},         {"X", SDL_SCANCODE_X, PAD_BUTTON2},
+        {"numeric 5", SDL_SCANCODE_KP_5, 0},        {"Space", SDL_SCANCODE_SPACE, 0},
+    };
+    for (const Case& c : cases) {
+        send_key(c.scancode, true);
+        ASSERT_EQ(pump_messages(), 0);
+        EXPECT_EQ(read_pad(PAD_KEYBOARD_AND_PAD1), c.bits) << c.name;
+        send_key(c.scancode, false);
+        ASSERT_EQ(pump_messages(), 0);
+        EXPECT_EQ(read_pad(PAD_KEYBOARD_AND_PAD1), 0) << c.name << " released";
+    }
+}
+
+}  // namespace
