@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# When the platform cannot start, the game says why in one line on standard error and
+# exits with status 1: no display server, or no fixed-pitch Japanese font (a proportional
+# face such as IPAPGothic must not be taken for one).
+set -euo pipefail
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+game=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# expect_refusal WHAT PATTERN: runs the game (already set up to fail) and checks the end.
+expect_refusal() {
+    local what=$1 pattern=$2 status=0
+    timeout 30 "$game" >"$work/out" 2>"$work/err" || status=$?
+    [ "$status" -eq 1 ] || fail "$what: exit status $status, expected 1 ($(cat "$work/err"))"
+    [ "$(wc -l <"$work/err")" -eq 1 ] || fail "$what: expected one line on stderr, got: $(cat "$work/err")"
+    grep -q "$pattern" "$work/err" || fail "$what: message does not match '$pattern': $(cat "$work/err")"
+    [ ! -s "$work/out" ] || fail "$what: unexpected standard output"
+    echo "$what: $(cat "$work/err")"
+}
+
+# A display number no server listens on.
+n=$(( 500 + $$ % 400 ))
+while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+DISPLAY=":$n" expect_refusal "no display server" '^tegularis: no display'
+
+# Fonts: only the proportional face (or none at all) is on offer.
+proportional=$(fc-list -f '%{file}\n' IPAPGothic | head -n1)
+mkdir "$work/fonts"
+[ -n "$proportional" ] && ln -s "$proportional" "$work/fonts/"
+cat >"$work/fonts.conf" <<CONF
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "fonts.dtd">
+<fontconfig><dir>$work/fonts</dir><cachedir>$work/cache</cachedir></fontconfig>
+CONF
+DISPLAY=":$n" FONTCONFIG_FILE="$work/fonts.conf" \
+    expect_refusal "only ${proportional:-no font} on offer" '^tegularis: no usable Japanese font: install fonts-ipafont-gothic$'

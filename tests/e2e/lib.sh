@@ -1,0 +1,83 @@
+# Shared by the end-to-end tests: an Xvfb of their own on a free display, the real game in
+# it, keys through XTest (xdotool), screenshots and pixel checks (ImageMagick).
+set -euo pipefail
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+unset WAYLAND_DISPLAY
+
+work=$(mktemp -d)
+xvfb_pid=
+game_pid=
+window=
+
+cleanup() {
+    if [ -n "$game_pid" ]; then kill -KILL "$game_pid" 2>/dev/null || true; fi
+    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    if [ -s "$work/game.err" ]; then echo "--- the game's standard error:" >&2; cat "$work/game.err" >&2; fi
+    exit 1
+}
+
+# start_xvfb [WIDTHxHEIGHT]: a server of our own; Xvfb picks the display number itself.
+start_xvfb() {
+    local size=${1:-1024x768}
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    xvfb_pid=$!
+    for _ in $(seq 100); do
+        grep -q . "$work/display" 2>/dev/null && break
+        sleep 0.1
+    done
+    grep -q . "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    export DISPLAY=":$(head -n1 "$work/display")"
+}
+
+# start_game BINARY [ARGS...]: starts it, waits for its window and gives it the focus.
+start_game() {
+    "$@" 2>"$work/game.err" &
+    game_pid=$!
+    window=$(timeout 30 xdotool search --sync --name '^TEGULARIS$' | head -n1) || true
+    [ -n "$window" ] || fail "no window captioned TEGULARIS appeared"
+    xdotool windowfocus --sync "$window"
+}
+
+# press KEY...: holds the keys together for a tenth of a second, as a person's press does
+# (the game samples keys once a frame, so a tap shorter than that may go unseen).
+press() {
+    xdotool keydown "$@"
+    sleep 0.1
+    xdotool keyup "$@"
+}
+
+shot() { import -window "${2:-$window}" "$work/$1.png"; }
+
+# white FILE X Y W H: some pixel of the area is pure white (the game's texts).
+white() {
+    local mean
+    mean=$(convert "$work/$1.png" -crop "${4}x${5}+${2}+${3}" +repage -fill black +opaque white \
+        -format '%[fx:mean]' info:)
+    [ "$mean" != "0" ]
+}
+
+# black FILE X Y W H: every pixel of the area is black.
+black() {
+    local max
+    max=$(convert "$work/$1.png" -crop "${4}x${5}+${2}+${3}" +repage -format '%[fx:maxima]' info:)
+    [ "$max" = "0" ]
+}
+
+# until_shown NAME CHECK: takes screenshots until CHECK NAME succeeds (at most 20 s), so a
+# slow machine only makes the test slower.
+until_shown() {
+    local name=$1 check=$2
+    for _ in $(seq 80); do
+        shot "$name"
+        if "$check" "$name"; then return 0; fi
+        sleep 0.25
+    done
+    return 1
+}

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# The real game under Xvfb: a window captioned TEGULARIS with a 640 x 480 client area, the
+# title's texts where they belong and black elsewhere, Down then Enter opening the controls
+# screen and Esc returning, and SIGTERM ending the game within 2 s with status 0.
+. "$(dirname "$0")/lib.sh"
+game=$1
+
+start_xvfb
+start_game "$game"
+
+geometry=$(xwininfo -id "$window")
+grep -q 'Width: 640$' <<<"$geometry" || fail "client area is not 640 wide: $geometry"
+grep -q 'Height: 480$' <<<"$geometry" || fail "client area is not 480 high: $geometry"
+[ "$(xdotool getwindowname "$window")" = "TEGULARIS" ] || fail "caption is not TEGULARIS"
+
+# The title: "TEGULARIS" at size 40, the two lines, the mark on the first, black around.
+title_cursor_on_game() {
+    white "$1" 200 150 180 40 && white "$1" 280 240 48 16 && white "$1" 280 270 64 16 &&
+        white "$1" 250 240 16 16 && black "$1" 250 270 16 16 &&
+        black "$1" 0 0 640 140 && black "$1" 0 300 640 180 && black "$1" 0 140 190 100
+}
+until_shown title title_cursor_on_game || fail "the title is not drawn as expected"
+
+controls_screen() {
+    white "$1" 280 40 64 16 && black "$1" 0 0 640 38 && black "$1" 300 150 80 40
+}
+press Down
+press Return
+until_shown controls controls_screen || fail "Down then Enter did not show the controls screen"
+
+# Esc returns to the title, the mark still on the line it was on.
+title_cursor_on_controls() {
+    white "$1" 200 150 180 40 && white "$1" 250 270 16 16 && black "$1" 250 240 16 16
+}
+press Escape
+until_shown back title_cursor_on_controls || fail "Esc did not return to the title"
+
+# SIGTERM: a clean end, status 0, within 2 s.
+( sleep 10; kill -KILL "$game_pid" 2>/dev/null ) &
+start=$(date +%s%N)
+kill -TERM "$game_pid"
+status=0
+wait "$game_pid" || status=$?
+elapsed_ms=$(( ($(date +%s%N) - start) / 1000000 ))
+game_pid=
+[ "$status" -eq 0 ] || fail "SIGTERM ended the game with status $status"
+[ "$elapsed_ms" -le 2000 ] || fail "SIGTERM took $elapsed_ms ms to end the game"
+echo "window, title, controls screen and SIGTERM ($elapsed_ms ms) as expected"
