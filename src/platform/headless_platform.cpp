@@ -24,10 +24,9 @@ struct Headless {
     std::vector<DrawCall> draws;
 };
 
-Headless& hl() {
-    static Headless state;
-    return state;
-}
+Headless headless_state;  // constant-initialised: no guard on the drawing calls' path
+
+Headless& hl() { return headless_state; }
 
 void record_text(int x, int y, Color color, const char* text) {
     Headless& h = hl();
