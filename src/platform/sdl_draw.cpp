@@ -1,4 +1,4 @@
-// Boxes and texts onto an SDL renderer, the same for the window and the offscreen
+// Boxes and texts onto the picture in memory, the same for the window and the offscreen
 // pictures of frames, and the search for the fixed-pitch Japanese Gothic the texts use.
 #include "platform/sdl_draw.h"
 
@@ -184,37 +184,43 @@ std::size_t Canvas::KeyHash::operator()(const Key& k) const {
     return h;
 }
 
-bool Canvas::open(SDL_Renderer* renderer, std::string& error) {
+bool Canvas::open(std::string& error) {
     close();
-    if (renderer == nullptr) {
-        error = "no renderer to draw with";
-        return false;
-    }
     if (!find_game_font(font_, error)) return false;
     if (TTF_Init() != 0) {
         error = std::string("cannot start the font renderer (") + TTF_GetError() + ")";
         return false;
     }
-    renderer_ = renderer;
+    picture_ = SDL_CreateRGBSurfaceWithFormat(0, SCREEN_WIDTH, SCREEN_HEIGHT, 32, SDL_PIXELFORMAT_RGB888);
+    if (picture_ == nullptr) {
+        error = std::string("cannot make the picture (") + SDL_GetError() + ")";
+        TTF_Quit();
+        return false;
+    }
+    clear();
     return true;
 }
 
 void Canvas::close() {
-    if (renderer_ == nullptr) return;
-    for (Entry& e : lru_)
-        if (e.texture != nullptr) SDL_DestroyTexture(e.texture);
+    if (picture_ == nullptr) return;
+    for (Entry& e : lru_) SDL_FreeSurface(e.surface);
     lru_.clear();
     index_.clear();
     cached_pixels_ = 0;
     for (auto& [size, font] : fonts_)
         if (font != nullptr) TTF_CloseFont(font);
     fonts_.clear();
-    renderer_ = nullptr;
+    SDL_FreeSurface(picture_);
+    picture_ = nullptr;
     TTF_Quit();
 }
 
+void Canvas::clear() {
+    if (picture_ != nullptr) SDL_FillRect(picture_, nullptr, 0);
+}
+
 void Canvas::fill_box(int x1, int y1, int x2, int y2, Color color) {
-    if (renderer_ == nullptr) return;
+    if (picture_ == nullptr) return;
     // Clip first: the width of a rectangle far outside the picture may not fit an int.
     x1 = std::max(x1, 0);
     y1 = std::max(y1, 0);
@@ -222,11 +228,7 @@ void Canvas::fill_box(int x1, int y1, int x2, int y2, Color color) {
     y2 = std::min(y2, SCREEN_HEIGHT);
     if (x2 <= x1 || y2 <= y1) return;
     const SDL_Rect rect{x1, y1, x2 - x1, y2 - y1};
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, static_cast<Uint8>(color_red(color)),
-                           static_cast<Uint8>(color_green(color)),
-                           static_cast<Uint8>(color_blue(color)), 255);
-    SDL_RenderFillRect(renderer_, &rect);
+    SDL_FillRect(picture_, &rect, color & 0xFFFFFF);  // Color is 0xRRGGBB, as the picture
 }
 
 TTF_Font* Canvas::font_for(int size) {
@@ -250,16 +252,21 @@ const Canvas::Entry* Canvas::rendered(const char* text, Color color, int size) {
     if (TTF_Font* font = font_for(size); font != nullptr && !key.text.empty()) {
         const SDL_Color fg{static_cast<Uint8>(color_red(color)), static_cast<Uint8>(color_green(color)),
                            static_cast<Uint8>(color_blue(color)), 255};
-        // Solid: one colour, no anti-aliasing, the background left as it is.
-        if (SDL_Surface* surface = TTF_RenderUTF8_Solid(font, text, fg); surface != nullptr) {
-            entry.texture = SDL_CreateTextureFromSurface(renderer_, surface);
-            entry.w = surface->w;
-            entry.h = surface->h;
-            SDL_FreeSurface(surface);
+        // Solid: one colour, no anti-aliasing; palette entry 0 is the see-through background.
+        if (SDL_Surface* solid = TTF_RenderUTF8_Solid(font, text, fg); solid != nullptr) {
+            const SDL_Color bg = solid->format->palette->colors[0];
+            entry.surface = SDL_ConvertSurfaceFormat(solid, SDL_PIXELFORMAT_RGB888, 0);
+            SDL_FreeSurface(solid);
+            if (entry.surface != nullptr) {
+                // Run-length encoded with the background as its key: a blit copies only the
+                // letters' pixels, row by row.
+                SDL_SetColorKey(entry.surface, SDL_TRUE, SDL_MapRGB(entry.surface->format, bg.r, bg.g, bg.b));
+                SDL_SetSurfaceRLE(entry.surface, 1);
+                SDL_SetSurfaceBlendMode(entry.surface, SDL_BLENDMODE_NONE);
+            }
         }
     }
-    if (entry.texture == nullptr) entry.w = entry.h = 0;
-    cached_pixels_ += static_cast<long long>(entry.w) * entry.h;
+    cached_pixels_ += pixels_of(entry);
     lru_.push_front(std::move(entry));
     index_.emplace(std::move(key), lru_.begin());
     evict_until_within_bounds();
@@ -270,21 +277,21 @@ void Canvas::evict_until_within_bounds() {
     // The newest entry (at the front) always stays: it is about to be drawn.
     while (lru_.size() > 1 && (lru_.size() > MAX_CACHED_TEXTS || cached_pixels_ > MAX_CACHED_PIXELS)) {
         Entry& old = lru_.back();
-        cached_pixels_ -= static_cast<long long>(old.w) * old.h;
-        if (old.texture != nullptr) SDL_DestroyTexture(old.texture);
+        cached_pixels_ -= pixels_of(old);
+        SDL_FreeSurface(old.surface);
         index_.erase(old.key);
         lru_.pop_back();
     }
 }
 
 void Canvas::draw_text(int x, int y, const char* text, Color color, int size) {
-    if (renderer_ == nullptr || text == nullptr) return;
+    if (picture_ == nullptr || text == nullptr) return;
     if (size < MIN_FONT_SIZE || size > MAX_FONT_SIZE) return;
     // Entirely right of or below the picture: nothing to draw, nothing to render.
     if (x >= SCREEN_WIDTH || y >= SCREEN_HEIGHT) return;
     const Entry* e = rendered(text, color, size);
-    if (e->texture == nullptr) return;
-    if (static_cast<long long>(x) + e->w <= 0 || static_cast<long long>(y) + e->h <= 0) return;
-    const SDL_Rect dst{x, y, e->w, e->h};
-    SDL_RenderCopy(renderer_, e->texture, nullptr, &dst);
+    if (e->surface == nullptr) return;
+    if (static_cast<long long>(x) + e->surface->w <= 0 || static_cast<long long>(y) + e->surface->h <= 0) return;
+    SDL_Rect dst{x, y, e->surface->w, e->surface->h};
+    SDL_BlitSurface(e->surface, nullptr, picture_, &dst);
 }

@@ -29,7 +29,9 @@ struct GameFont {
 // false with a one-line reason in `error`. The search runs once per process.
 bool find_game_font(GameFont& font, std::string& error);
 
-// A 640 x 480 picture drawn through one renderer onto its current target.
+// The 640 x 480 picture a frame is drawn on: a surface in memory (drawing there costs a
+// fill or a run-length blit, with no draw call per box or text), shown by the window and
+// written out by the pictures of frames alike.
 class Canvas {
 public:
     Canvas() = default;
@@ -37,12 +39,15 @@ public:
     Canvas& operator=(const Canvas&) = delete;
     ~Canvas() { close(); }
 
-    // Binds the canvas to a renderer and the game's font; false with a reason otherwise.
-    bool open(SDL_Renderer* renderer, std::string& error);
-    // Frees every texture and font; the renderer is left to its owner.
+    // Makes the picture and binds the game's font; false with a reason otherwise.
+    bool open(std::string& error);
+    // Frees the picture, every cached text and the fonts.
     void close();
-    bool is_open() const { return renderer_ != nullptr; }
+    bool is_open() const { return picture_ != nullptr; }
+    // The picture, in SDL_PIXELFORMAT_RGB888 (0x00RRGGBB per pixel); null when closed.
+    SDL_Surface* picture() const { return picture_; }
 
+    void clear();
     // Fills x1 <= x < x2, y1 <= y < y2, clipped to the picture.
     void fill_box(int x1, int y1, int x2, int y2, Color color);
     // UTF-8 text with its top-left corner at (x, y) at the given pixel size.
@@ -62,15 +67,17 @@ private:
     };
     struct Entry {
         Key key;
-        SDL_Texture* texture = nullptr;  // null: the text renders to nothing (empty, no glyphs)
-        int w = 0, h = 0;
+        SDL_Surface* surface = nullptr;  // null: the text renders to nothing (empty, no glyphs)
     };
 
     TTF_Font* font_for(int size);
     const Entry* rendered(const char* text, Color color, int size);
     void evict_until_within_bounds();
+    static long long pixels_of(const Entry& e) {
+        return e.surface == nullptr ? 0 : static_cast<long long>(e.surface->w) * e.surface->h;
+    }
 
-    SDL_Renderer* renderer_ = nullptr;
+    SDL_Surface* picture_ = nullptr;
     GameFont font_;
     std::map<int, TTF_Font*> fonts_;  // by size; null where opening failed
     std::list<Entry> lru_;           // most recently drawn first

@@ -39,8 +39,8 @@ struct Sdl {
     bool fullscreen = false;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
-    SDL_Texture* back = nullptr;  // the off-screen back buffer, 640 x 480
-    Canvas canvas;
+    Canvas canvas;                  // the off-screen back buffer, 640 x 480, in memory
+    SDL_Texture* screen = nullptr;  // where the back buffer goes on its way to the window
     int font_size = DEFAULT_FONT_SIZE;
     // Key state by SDL scan code, from the key events (so an Enter taken by Alt+Enter can
     // be kept from the game until it is released).
@@ -77,19 +77,30 @@ void read_refresh_period() {
     s.period = std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(1'000'000'000LL / hz));
 }
 
-// Copies the back buffer into the window, scaled by whole multiples and centred.
+bool make_screen_texture() {
+    Sdl& s = sdl();
+    if (s.screen != nullptr) SDL_DestroyTexture(s.screen);
+    s.screen = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, SCREEN_WIDTH,
+                                 SCREEN_HEIGHT);
+    if (s.screen == nullptr) return false;
+    SDL_SetTextureScaleMode(s.screen, SDL_ScaleModeNearest);
+    return true;
+}
+
+// Shows the back buffer in the window, scaled by whole multiples and centred on black.
 bool show_back_buffer() {
     Sdl& s = sdl();
-    if (SDL_SetRenderTarget(s.renderer, nullptr) != 0) return false;
+    const SDL_Surface* picture = s.canvas.picture();
+    if (SDL_UpdateTexture(s.screen, nullptr, picture->pixels, picture->pitch) != 0) return false;
     SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
     SDL_RenderClear(s.renderer);
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(s.renderer, &w, &h) != 0) return false;
     const PictureRect r = picture_rect(w, h);
     const SDL_Rect dst{r.x, r.y, r.w, r.h};
-    const bool copied = SDL_RenderCopy(s.renderer, s.back, nullptr, &dst) == 0;
+    if (SDL_RenderCopy(s.renderer, s.screen, nullptr, &dst) != 0) return false;
     SDL_RenderPresent(s.renderer);
-    return SDL_SetRenderTarget(s.renderer, s.back) == 0 && copied;
+    return true;
 }
 
 // Vertical sync is often not honoured (some drivers present at thousands of frames per
@@ -225,13 +236,10 @@ void handle_event(const SDL_Event& e) {
                 open_first_pad();  // another controller, if one is left, takes its place
             }
             break;
-        case SDL_RENDER_DEVICE_RESET: {
-            // Every texture is gone: the texts are rendered again as they are drawn.
-            std::string error;
-            s.canvas.close();
-            s.canvas.open(s.renderer, error);
+        case SDL_RENDER_DEVICE_RESET:
+            // The renderer lost its textures; the back buffer itself lives in memory.
+            if (!make_screen_texture()) s.closed = true;
             break;
-        }
         default: break;
     }
 }
@@ -240,10 +248,10 @@ void stop() {
     Sdl& s = sdl();
     close_pad();
     s.canvas.close();
-    if (s.back != nullptr) SDL_DestroyTexture(s.back);
+    if (s.screen != nullptr) SDL_DestroyTexture(s.screen);
     if (s.renderer != nullptr) SDL_DestroyRenderer(s.renderer);
     if (s.window != nullptr) SDL_DestroyWindow(s.window);
-    s.back = nullptr;
+    s.screen = nullptr;
     s.renderer = nullptr;
     s.window = nullptr;
     s.started = false;
@@ -254,6 +262,7 @@ void stop() {
 
 SDL_Window* sdl_window() { return sdl().window; }
 SDL_Renderer* sdl_renderer() { return sdl().renderer; }
+SDL_Surface* sdl_back_buffer() { return sdl().canvas.picture(); }
 bool sdl_fullscreen() { return sdl().fullscreen; }
 std::size_t sdl_cached_texts() { return sdl().canvas.cached_texts(); }
 
@@ -293,25 +302,19 @@ int platform_start() {
                                 SCREEN_HEIGHT, flags);
     if (s.window != nullptr) {
         SDL_SetWindowMinimumSize(s.window, SCREEN_WIDTH, SCREEN_HEIGHT);
-        s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+        s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_PRESENTVSYNC);
         if (s.renderer == nullptr) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
     }
-    if (s.renderer != nullptr) {
-        s.back = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                   SCREEN_WIDTH, SCREEN_HEIGHT);
-    }
-    if (s.back == nullptr) {
+    if (s.renderer == nullptr || !make_screen_texture()) {
         report(std::string("cannot open the window (") + SDL_GetError() + ")");
         stop();
         return -1;
     }
-    SDL_SetTextureScaleMode(s.back, SDL_ScaleModeNearest);
-    if (!s.canvas.open(s.renderer, error)) {
+    if (!s.canvas.open(error)) {
         report(error);
         stop();
         return -1;
     }
-    SDL_SetRenderTarget(s.renderer, s.back);
     s.started = true;
     s.closed = false;
     s.focused = true;
@@ -354,8 +357,7 @@ int pump_messages() {
 int clear_frame() {
     Sdl& s = sdl();
     if (!s.started) return -1;
-    SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(s.renderer);
+    s.canvas.clear();
     return 0;
 }
 

@@ -8,8 +8,9 @@
 
 // The game's window while the platform runs, else null.
 SDL_Window* sdl_window();
-// Its renderer; between clear_frame and present_frame the back buffer is its target.
 SDL_Renderer* sdl_renderer();
+// The back buffer: 640 x 480 pixels of 0x00RRGGBB, in memory.
+SDL_Surface* sdl_back_buffer();
 bool sdl_fullscreen();
 // The number of rendered texts the platform keeps for redrawing at no cost.
 std::size_t sdl_cached_texts();

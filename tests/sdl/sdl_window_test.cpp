@@ -15,11 +15,12 @@ namespace {
 
 // The back buffer as 0xRRGGBB pixels (read between clear_frame and present_frame).
 std::vector<Uint32> back_buffer() {
-    std::vector<Uint32> pixels(static_cast<std::size_t>(SCREEN_WIDTH * SCREEN_HEIGHT));
-    EXPECT_EQ(SDL_RenderReadPixels(sdl_renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
-                                   SCREEN_WIDTH * 4),
-              0);
-    for (Uint32& p : pixels) p &= 0xFFFFFF;
+    std::vector<Uint32> pixels;
+    const SDL_Surface* s = sdl_back_buffer();
+    for (int y = 0; y < SCREEN_HEIGHT; ++y) {
+        const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < SCREEN_WIDTH; ++x) pixels.push_back(row[x] & 0xFFFFFF);
+    }
     return pixels;
 }
 
