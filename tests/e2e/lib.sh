@@ -6,11 +6,13 @@ unset WAYLAND_DISPLAY
 
 work=$(mktemp -d)
 xvfb_pid=
+wm_pid=
 game_pid=
 window=
 
 cleanup() {
     if [ -n "$game_pid" ]; then kill -KILL "$game_pid" 2>/dev/null || true; fi
+    if [ -n "$wm_pid" ]; then kill "$wm_pid" 2>/dev/null || true; fi
     if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
     wait 2>/dev/null || true
     rm -rf "$work"
@@ -36,6 +38,19 @@ start_xvfb() {
     export DISPLAY=":$(head -n1 "$work/display")"
 }
 
+# start_wm: a window manager (openbox) on that display; full screen is the window
+# manager's to grant, as on a player's desktop. Its files stay in the test's folder.
+start_wm() {
+    XDG_CONFIG_HOME="$work" XDG_CACHE_HOME="$work" XDG_DATA_HOME="$work" \
+        openbox --sm-disable >"$work/wm.log" 2>&1 &
+    wm_pid=$!
+    for _ in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        sleep 0.1
+    done
+    fail "the window manager did not start: $(cat "$work/wm.log")"
+}
+
 # start_game BINARY [ARGS...]: starts it, waits for its window and gives it the focus.
 start_game() {
     "$@" 2>"$work/game.err" &
@@ -53,6 +68,7 @@ press() {
     xdotool keyup "$@"
 }
 
+# shot NAME [WINDOW]: a screenshot of the game's window (or of WINDOW, e.g. root).
 shot() { import -window "${2:-$window}" "$work/$1.png"; }
 
 # white FILE X Y W H: some pixel of the area is pure white (the game's texts).

@@ -1,12 +1,15 @@
 // tegularis-replay: runs the game headless from an input script and prints the state
 // after every pass as one JSON object per line. Bad input stops it before anything runs.
 #include <cerrno>
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/sdl_draw_shot.h"
 #include "replay/replay_run.h"
 #include "replay/script.h"
 #include "replay/settings.h"
@@ -17,18 +20,61 @@ namespace {
 constexpr int EXIT_BAD_INPUT = 2;
 constexpr int EXIT_WRITE_FAILED = 1;
 
-const char USAGE[] = "usage: tegularis-replay [--draw] [--quiet] [--set NAME=VALUE]... SCRIPT";
+const char USAGE[] =
+    "usage: tegularis-replay [--draw] [--quiet] [--set NAME=VALUE]... [--shot PASS:FILE.png]... SCRIPT";
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "tegularis-replay: %s\n", message.c_str());
     return EXIT_BAD_INPUT;
 }
 
+// --shot PASS:FILE.png: the picture the window would show after that pass.
+struct Shot {
+    std::uint64_t pass = 0;
+    std::string file;
+    bool taken = false;
+};
+
+bool parse_shot(std::string_view arg, Shot& shot) {
+    const std::size_t colon = arg.find(':');
+    if (colon == std::string_view::npos || colon == 0 || colon + 1 == arg.size()) return false;
+    const char* end = arg.data() + colon;
+    const auto [stop, ec] = std::from_chars(arg.data(), end, shot.pass);
+    shot.file = std::string(arg.substr(colon + 1));
+    return ec == std::errc() && stop == end && shot.pass >= 1;
+}
+
+// Writes the pictures of the chosen passes as those passes present their frames.
+class ShotDriver : public ReplayDriver {
+public:
+    ShotDriver(std::vector<Shot>& shots, const Script& script, ReplayOptions options, TraceSink sink)
+        : ReplayDriver(script, options, std::move(sink)), shots_(shots) {}
+
+    bool next_pass(HeadlessInput& input) override {
+        // The run records drawing calls only for --draw; the pictures need them too.
+        if (!shots_.empty()) headless_record_draws(true);
+        return ReplayDriver::next_pass(input);
+    }
+    void on_present() override {
+        ReplayDriver::on_present();
+        for (Shot& shot : shots_) {
+            if (shot.pass != pass() || !error.empty()) continue;
+            shot.taken = write_frame_png(headless_draws(), shot.file, error);
+        }
+    }
+
+    std::string error;  // the first picture that could not be written
+
+private:
+    std::vector<Shot>& shots_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
     ReplayOptions options;
     std::vector<std::string_view> settings;
+    std::vector<Shot> shots;
     std::string script_path;
     bool have_script = false;
     bool options_done = false;
@@ -44,6 +90,11 @@ int main(int argc, char** argv) {
         } else if (!options_done && arg == "--set") {
             if (i + 1 == argc) return fail(concat("--set needs NAME=VALUE; ", USAGE));
             settings.push_back(argv[++i]);
+        } else if (!options_done && arg == "--shot") {
+            Shot shot;
+            if (i + 1 == argc || !parse_shot(argv[i + 1], shot)) return fail(concat("--shot needs PASS:FILE.png; ", USAGE));
+            ++i;
+            shots.push_back(std::move(shot));
         } else if (!options_done && (arg == "--help" || arg == "-h")) {
             std::printf("%s\n", USAGE);
             return 0;
@@ -75,7 +126,7 @@ int main(int argc, char** argv) {
     static char out_buffer[1 << 16];
     std::setvbuf(stdout, out_buffer, _IOFBF, sizeof out_buffer);
     int write_error = 0;  // errno of the first failed write
-    ReplayDriver driver(script, options, [&write_error](std::string_view line) {
+    ShotDriver driver(shots, script, options, [&write_error](std::string_view line) {
         if (write_error != 0) return;
         if (std::fwrite(line.data(), 1, line.size(), stdout) != line.size() ||
             std::fputc('\n', stdout) == EOF) {
@@ -87,6 +138,17 @@ int main(int argc, char** argv) {
     if (write_error != 0) {
         std::fprintf(stderr, "tegularis-replay: cannot write the trace: %s\n", std::strerror(write_error));
         return EXIT_WRITE_FAILED;
+    }
+    if (!driver.error.empty()) {
+        std::fprintf(stderr, "tegularis-replay: --shot: %s\n", driver.error.c_str());
+        return EXIT_WRITE_FAILED;
+    }
+    for (const Shot& shot : shots) {
+        if (!shot.taken) {
+            std::fprintf(stderr, "tegularis-replay: --shot %llu: the run presented no such pass\n",
+                         static_cast<unsigned long long>(shot.pass));
+            return EXIT_WRITE_FAILED;
+        }
     }
     return status;
 }
