@@ -39,6 +39,7 @@ double seconds(clockid_t clock) {
 struct Cost {
     double cpu_ms_per_frame;
     double wall_ms_per_frame;
+    double draw_cpu_ms_per_frame;  // the frame's own steps, without presenting
 };
 
 // One main-loop pass per frame, as the game runs it: present, pump, clear, then the frame.
@@ -50,20 +51,24 @@ Cost measure(const std::function<void()>& frame) {
         frame();
     }
     const double cpu0 = seconds(CLOCK_PROCESS_CPUTIME_ID), wall0 = seconds(CLOCK_MONOTONIC);
+    double draw_cpu = 0.0;
     for (int i = 0; i < MEASURED_FRAMES; ++i) {
         if (present_frame() != 0 || pump_messages() != 0 || clear_frame() != 0) {
             std::fprintf(stderr, "bench: the platform stopped\n");
             std::exit(1);
         }
+        const double t0 = seconds(CLOCK_THREAD_CPUTIME_ID);
         frame();
+        draw_cpu += seconds(CLOCK_THREAD_CPUTIME_ID) - t0;
     }
     return {(seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0) * 1000.0 / MEASURED_FRAMES,
-            (seconds(CLOCK_MONOTONIC) - wall0) * 1000.0 / MEASURED_FRAMES};
+            (seconds(CLOCK_MONOTONIC) - wall0) * 1000.0 / MEASURED_FRAMES, draw_cpu * 1000.0 / MEASURED_FRAMES};
 }
 
 void print(const char* name, const Cost& c, const Cost& empty) {
-    std::printf("%-34s %8.3f ms CPU/frame  %6.2f ms/frame  ratio to empty %.2f\n", name, c.cpu_ms_per_frame,
-                c.wall_ms_per_frame, c.cpu_ms_per_frame / empty.cpu_ms_per_frame);
+    std::printf("%-30s %7.3f ms CPU/frame (steps %6.3f)  %6.2f ms/frame  ratio to empty %.2f\n", name,
+                c.cpu_ms_per_frame, c.draw_cpu_ms_per_frame, c.wall_ms_per_frame,
+                c.cpu_ms_per_frame / empty.cpu_ms_per_frame);
 }
 
 int frame_costs() {
