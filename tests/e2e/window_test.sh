@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real game under Xvfb: a window captioned TEGULARIS with a 640 x 480 client area, the
-# title's texts where they belong and black elsewhere, Down then Enter opening the controls
-# screen and Esc returning, and SIGTERM ending the game within 2 s with status 0.
+# title's texts where they belong and black elsewhere, the game held while another window
+# has the focus, Down then Enter opening the controls screen and Esc returning, and SIGTERM
+# ending the game within 2 s with status 0.
 . "$(dirname "$0")/lib.sh"
 game=$1
 
@@ -20,6 +21,22 @@ title_cursor_on_game() {
         black "$1" 0 0 640 140 && black "$1" 0 300 640 180 && black "$1" 0 140 190 100
 }
 until_shown title title_cursor_on_game || fail "the title is not drawn as expected"
+
+# In the background the game is held: it waits without using the CPU, and goes on once
+# it has the focus again (the keys below then work).
+xmessage -geometry +0+0 "another window" &
+other_pid=$!
+other=$(timeout 30 xdotool search --sync --class Xmessage | head -n1) || true
+[ -n "$other" ] || fail "the other window did not appear"
+xdotool windowfocus --sync "$other"
+sleep 0.5
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$game_pid/stat"; }
+before=$(cpu_ticks)
+sleep 2
+held_ticks=$(( $(cpu_ticks) - before ))
+xdotool windowfocus --sync "$window"
+kill "$other_pid"
+[ "$held_ticks" -le 10 ] || fail "in the background the game used $held_ticks CPU ticks in 2 s"
 
 controls_screen() {
     white "$1" 280 40 64 16 && black "$1" 0 0 640 38 && black "$1" 300 150 80 40
@@ -45,4 +62,4 @@ elapsed_ms=$(( ($(date +%s%N) - start) / 1000000 ))
 game_pid=
 [ "$status" -eq 0 ] || fail "SIGTERM ended the game with status $status"
 [ "$elapsed_ms" -le 2000 ] || fail "SIGTERM took $elapsed_ms ms to end the game"
-echo "window, title, controls screen and SIGTERM ($elapsed_ms ms) as expected"
+echo "window, title, held in the background ($held_ticks CPU ticks in 2 s), controls screen and SIGTERM ($elapsed_ms ms) as expected"
