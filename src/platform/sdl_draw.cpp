@@ -45,13 +45,15 @@ bool has_family(FcPattern* p, const char* family) {
 
 std::vector<Candidate> japanese_faces() {
     std::vector<Candidate> faces;
-    if (!FcInit()) return faces;
+    // A configuration of our own, freed after the one search the game makes.
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (config == nullptr) return faces;
     FcPattern* pattern = FcPatternCreate();
     FcLangSet* langs = FcLangSetCreate();
     FcLangSetAdd(langs, reinterpret_cast<const FcChar8*>("ja"));
     FcPatternAddLangSet(pattern, FC_LANG, langs);
     FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_INDEX, FC_WEIGHT, nullptr);
-    FcFontSet* set = FcFontList(nullptr, pattern, objects);
+    FcFontSet* set = FcFontList(config, pattern, objects);
     if (set != nullptr) {
         for (int i = 0; i < set->nfont; ++i) {
             FcPattern* p = set->fonts[i];
@@ -74,6 +76,7 @@ std::vector<Candidate> japanese_faces() {
     FcObjectSetDestroy(objects);
     FcLangSetDestroy(langs);
     FcPatternDestroy(pattern);
+    FcConfigDestroy(config);
     return faces;
 }
 

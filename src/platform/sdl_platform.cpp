@@ -284,10 +284,11 @@ int platform_start() {
     }
     // SDL would otherwise fall back to its invisible offscreen driver when no display is
     // reachable, and a game nobody can see must not run. Asked for by name, any driver goes.
-    if (std::getenv("SDL_VIDEODRIVER") == nullptr)
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, std::getenv("WAYLAND_DISPLAY") != nullptr || std::getenv("XDG_RUNTIME_DIR") != nullptr
-                                              ? "x11,wayland,KMSDRM"
-                                              : "x11,KMSDRM");
+    // Wayland is left out where it cannot be (its library would print a line of its own).
+    if (std::getenv("SDL_VIDEODRIVER") == nullptr) {
+        const bool wayland_possible = std::getenv("WAYLAND_DISPLAY") != nullptr || std::getenv("XDG_RUNTIME_DIR") != nullptr;
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland_possible ? "x11,wayland,KMSDRM" : "x11,KMSDRM");
+    }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         report(std::string("no display to open the window on (") + SDL_GetError() +
                "): run it in a desktop session (X11 or Wayland) with DISPLAY or WAYLAND_DISPLAY set");
