@@ -53,7 +53,7 @@ void start_headless();
 void step_pass(std::uint16_t keys);
 
 bool reached(const GameState& state, const Target& target);
-// Searches from the current `game`. `game` is left unspecified afterwards.
+// Searches from the current `game`, which holds whatever state was tried last afterwards.
 Leg search_leg(const Target& target, const SearchOptions& options);
 
 // The passes as script lines, run-length encoded ("12 right z").
