@@ -3,6 +3,7 @@
 // vanishing blocks and switch, room 5's flood, room 7's moving platform, room 10's blinkers.
 #include "world/rooms.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -342,6 +343,20 @@ constexpr bool layouts_well_formed() {
 }
 static_assert(layouts_well_formed(), "every room is 15 rows of 20 known grid characters");
 
+// The layouts decoded once, at compile time: a frame copies bytes instead of reading
+// characters.
+using RoomCells = std::array<std::uint8_t, ROOM_ROWS * GRID_COLS>;
+constexpr std::array<RoomCells, ROOM_COUNT> decode_rooms() {
+    std::array<RoomCells, ROOM_COUNT> cells{};
+    for (int room = 0; room < ROOM_COUNT; ++room)
+        for (int row = 0; row < ROOM_ROWS; ++row)
+            for (int col = 0; col < GRID_COLS; ++col)
+                cells[room][col + row * GRID_COLS] = static_cast<std::uint8_t>(
+                    tile_from_char(ROOMS[room][row][static_cast<std::size_t>(col)]));
+    return cells;
+}
+constexpr std::array<RoomCells, ROOM_COUNT> ROOM_CELLS = decode_rooms();
+
 struct Cell {
     int row;
     int col;
@@ -583,10 +598,8 @@ void set_room10_cells() {
 
 void load_room_tiles() {
     if (game.room < 0 || game.room >= ROOM_COUNT) return;
-    const std::string_view(&layout)[ROOM_ROWS] = ROOMS[game.room];
-    for (int row = 0; row < ROOM_ROWS; ++row)
-        for (int col = 0; col < GRID_COLS; ++col)
-            set_cell({row, col}, tile_from_char(layout[row][static_cast<std::size_t>(col)]));
+    const RoomCells& layout = ROOM_CELLS[static_cast<std::size_t>(game.room)];
+    std::copy(layout.begin(), layout.end(), game.tiles);  // rows 0-14; row 15 stays
     switch (game.room) {
         case 4: set_room4_cells(); break;
         case 5: set_room5_cells(); break;
