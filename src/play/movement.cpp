@@ -27,8 +27,8 @@ void die() { game.scene = GameOver; }
 
 // Which goal a GoalBlock is, by room and the player's position at the probe.
 void choose_goal() {
-    const int left = trunc_int(game.player_x - 7.5f);
-    const int top = trunc_int(game.player_y - 7.5f);
+    const int left = player_left();
+    const int top = player_top();
     // The three-goal rooms split at left 340 and top 240, strictly; on the lines
     // themselves the goal stays as it was.
     auto three_way = [&](int right_goal, int lower_goal, int upper_goal) {

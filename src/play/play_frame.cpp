@@ -106,8 +106,8 @@ void play_frame() {
     const float base = game.gravity;
 
     // 9. Giving up, or leaving the room's vertical range, ends the run (even on a goal).
-    const int left = trunc_int(game.player_x - 7.5f);
-    const int top = trunc_int(game.player_y - 7.5f);
+    const int left = player_left();
+    const int top = player_top();
     if (game.key_frames[KEY_G] != 0 || top >= FALL_OUT_BELOW || top <= FALL_OUT_ABOVE) {
         game.scene = GameOver;
     }

@@ -122,10 +122,10 @@ void draw_cell(int code, bool sixth_sense, int x, int y) {
 
 // The player square: L, T, R, B from the centre, truncated toward zero.
 void draw_player() {
-    const int left = trunc_int(game.player_x - 7.5f);
-    const int top = trunc_int(game.player_y - 7.5f);
-    const int right = trunc_int(game.player_x + 7.5f) + 1;
-    const int bottom = trunc_int(game.player_y + 7.5f) + 1;
+    const int left = player_left();
+    const int top = player_top();
+    const int right = trunc_int(game.player_x + PLAYER_HALF_SIZE) + 1;
+    const int bottom = trunc_int(game.player_y + PLAYER_HALF_SIZE) + 1;
     switch (game.ability) {
         case Vanilla: box(left, top, right, bottom, WHITE); break;
         case Dumbbell: box(left, top, right, bottom, DUMBBELL_BLUE); break;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "shell/arith.h"
+
 enum Scene : int { Title = 0, Play = 1, Controls = 2, GameOver = 4, Result = 5 };
 
 enum Ability : int {
@@ -95,6 +97,12 @@ static_assert(std::is_trivially_copyable_v<GameState>, "a snapshot of the game i
 
 // The one game of this program run.
 extern GameState game;
+
+// The player's left and top edges in whole pixels (truncated toward zero): what the exits,
+// the zones, the fall-out test and the goals compare against.
+constexpr float PLAYER_HALF_SIZE = 7.5f;
+inline int player_left() { return trunc_int(game.player_x - PLAYER_HALF_SIZE); }
+inline int player_top() { return trunc_int(game.player_y - PLAYER_HALF_SIZE); }
 
 // The grid in force during the very first play frame of a program run: not a room.
 extern const char* const INITIAL_GRID[GRID_ROWS];

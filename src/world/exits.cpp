@@ -5,14 +5,9 @@
 #include <cstdint>
 #include <iterator>
 
-#include "shell/arith.h"
 #include "shell/game_state.h"
 
 namespace {
-
-// The player's left or top edge in whole pixels, truncated toward zero like every pixel
-// edge of the player (saturating far outside the rooms, so no position is undefined).
-std::int64_t pixel_edge(float centre) { return trunc_int(centre - 7.5f); }
 
 // Where an exit puts the player. Worked out on whole pixels, so a carried-over coordinate
 // is the truncated edge, not the centre; the wider count only matters for edges at the
@@ -116,8 +111,8 @@ void check_exits() {
     const int offered_ability = game.offered_ability;
     for (const Exit& exit : EXITS) {
         if (game.room != exit.room) continue;
-        const std::int64_t left = pixel_edge(game.player_x);
-        const std::int64_t top = pixel_edge(game.player_y);
+        const std::int64_t left = player_left();
+        const std::int64_t top = player_top();
         if (!exit.when(left, top)) continue;
 
         const Spot spot = exit.at(left, top);
