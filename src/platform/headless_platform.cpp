@@ -112,7 +112,7 @@ int now_ms() { return static_cast<int>((hl().ticks / TICKS_PER_MS) & CLOCK_MASK)
 
 void wait_since_ms(int since, int min_ms) {
     Headless& h = hl();
-    const int elapsed = static_cast<int>((static_cast<unsigned>(now_ms()) - static_cast<unsigned>(since)) & CLOCK_MASK);
+    const int elapsed = elapsed_ms(since, now_ms());
     if (elapsed >= min_ms) return;
     // Jump to the start of the millisecond in which the wait is over.
     h.ticks = (h.ticks / TICKS_PER_MS + (min_ms - elapsed)) * TICKS_PER_MS;

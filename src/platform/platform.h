@@ -60,6 +60,11 @@ int is_key_down(int code);
 int read_pad(int selector);
 // Milliseconds from a monotonic clock, 31 bits wide (wraps to 0 after 2^31 - 1).
 int now_ms();
+// Milliseconds from the now_ms reading `since` to the reading `now`, across a wrap of the
+// 31-bit clock.
+inline int elapsed_ms(int since, int now) {
+    return static_cast<int>((static_cast<unsigned>(now) - static_cast<unsigned>(since)) & 0x7FFFFFFFu);
+}
 // Returns once at least min_ms milliseconds have passed since the now_ms reading `since`,
 // sleeping rather than spinning while more than a couple of milliseconds remain.
 void wait_since_ms(int since, int min_ms);

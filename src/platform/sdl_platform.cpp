@@ -390,7 +390,9 @@ int is_key_down(int code) {
 int read_pad(int selector) {
     int bits = 0;
     if ((selector & 0x1000) != 0) {
-        const auto down = [](int code) { return is_key_down(code) != 0; };
+        char keys[KEY_COUNT];
+        read_all_keys(keys);  // once for all the keys below
+        const auto down = [&keys](int code) { return keys[code] != 0; };
         if (down(KEY_DOWN) || down(KEY_NUMPAD2)) bits |= PAD_DOWN;
         if (down(KEY_LEFT) || down(KEY_NUMPAD4)) bits |= PAD_LEFT;
         if (down(KEY_RIGHT) || down(KEY_NUMPAD6)) bits |= PAD_RIGHT;
@@ -409,8 +411,7 @@ int now_ms() {
 
 void wait_since_ms(int since, int min_ms) {
     for (;;) {
-        const int elapsed = static_cast<int>((static_cast<unsigned>(now_ms()) - static_cast<unsigned>(since)) &
-                                             static_cast<unsigned>(CLOCK_MASK));
+        const int elapsed = elapsed_ms(since, now_ms());
         if (elapsed >= min_ms) return;
         const int remaining = min_ms - elapsed;
         if (remaining > WAIT_SLEEP_MARGIN_MS) {
