@@ -14,7 +14,7 @@ const char USAGE[] =
     "usage: tegularis [--version] [--help]\n"
     "\n"
     "Starts the game in a window.\n"
-    "  arrows (or numeric pad 2 4 6 8, or the pad)  choose, run\n"
+    "  Up, Down   choose        Left, Right (numeric pad 4 6, the pad)  run\n"
     "  Z (pad A)  jump          X (pad B)  take an ability\n"
     "  Enter      confirm       Esc        leave the controls screen\n"
     "  G          give up       F11 or Alt+Enter  full screen\n";
