@@ -93,7 +93,7 @@ TEST(ScriptParse, ReadsLinesCountsAndComments) {
     struct Case {
         const char* name;
         const char* text;
-        std::vector<std::pair<std::uint32_t, std::uint16_t>> lines;
+        std::vector<std::pair<std::uint32_t, ScriptKeys>> lines;
     };
     const Case cases[] = {
         {"one key", "right\n", {{1, ScriptRight}}},
@@ -106,6 +106,10 @@ TEST(ScriptParse, ReadsLinesCountsAndComments) {
          {{1, ScriptLeft | ScriptRight | ScriptUp | ScriptDown | ScriptZ | ScriptX | ScriptG |
                   ScriptEnter | ScriptEsc}}},
         {"a key named twice", "up up", {{1, ScriptUp}}},
+        {"numeric pad", "kp8 kp4 kp6 kp2", {{1, ScriptKp8 | ScriptKp4 | ScriptKp6 | ScriptKp2}}},
+        {"pad bits alone", "4 pad-up pad-down pad-left pad-right pad-a pad-b",
+         {{4, ScriptPadUp | ScriptPadDown | ScriptPadLeft | ScriptPadRight | ScriptPadA | ScriptPadB}}},
+        {"a key and its pad bit", "up pad-up", {{1, ScriptUp | ScriptPadUp}}},
         {"empty script", "", {}},
     };
     for (const Case& c : cases) {
@@ -162,6 +166,68 @@ TEST(ScriptParse, FaultyTokensAreQuotedShortAndPrintable) {
     EXPECT_EQ(error.line, 2u);
     EXPECT_LT(error.message.size(), 150u);
     for (char c : error.message) EXPECT_TRUE(c >= 0x20 && c < 0x7F) << error.message;
+}
+
+// The writer's lines read back as the same lines, and a pass's key table and pad bits
+// become tokens that give the game the same key table and the same read_pad.
+TEST(ScriptWrite, LinesAndInputsReadBackTheSame) {
+    struct Case {
+        const char* name;
+        ScriptLine line;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"nothing held", {1, 0}, ".\n"},
+        {"a count", {600, 0}, "600 .\n"},
+        {"keys in table order", {3, ScriptZ | ScriptRight}, "3 right z\n"},
+        {"the largest count", {MAX_REPEAT, ScriptEsc}, "10000000 esc\n"},
+        {"every token", {2, (1u << SCRIPT_KEY_COUNT) - 1},
+         "2 left right up down z x g enter esc kp8 kp4 kp6 kp2 pad-up pad-down pad-left pad-right pad-a pad-b\n"},
+    };
+    for (const Case& c : cases) {
+        std::string text;
+        append_script_line(text, c.line);
+        EXPECT_EQ(text, c.text) << c.name;
+        const Script back = parse_ok(text);
+        ASSERT_EQ(back.lines.size(), 1u) << c.name;
+        EXPECT_EQ(back.lines[0].count, c.line.count) << c.name;
+        EXPECT_EQ(back.lines[0].keys, c.line.keys) << c.name;
+    }
+
+    struct Input {
+        const char* name;
+        std::vector<int> keys;  // key codes down
+        int pad;                // read_pad's bits besides those of the keys
+        ScriptKeys tokens;
+    };
+    const Input inputs[] = {
+        {"nothing", {}, 0, 0},
+        {"the pad's stick up alone", {}, PAD_UP, ScriptPadUp},
+        {"Up, whose pad bit needs no token", {KEY_UP}, PAD_UP, ScriptUp},
+        {"numeric 4 with the stick right", {KEY_NUMPAD4}, PAD_LEFT | PAD_RIGHT, ScriptKp4 | ScriptPadRight},
+        {"Z and the pad's A", {KEY_Z}, PAD_BUTTON1, ScriptZ},
+        {"the pad's B alone", {}, PAD_BUTTON2, ScriptPadB},
+        {"keys the game does not read", {0x39, 0x57}, 0, 0},
+        {"menus and play keys", {KEY_ENTER, KEY_ESC, KEY_G, KEY_X, KEY_DOWN}, PAD_LEFT,
+         ScriptEnter | ScriptEsc | ScriptG | ScriptX | ScriptDown | ScriptPadLeft},
+    };
+    for (const Input& c : inputs) {
+        std::uint8_t table[KEY_COUNT] = {};
+        int read_pad_bits = c.pad;
+        for (int k : c.keys) table[k] = 1;
+        for (const ScriptKeyInfo& key : SCRIPT_KEYS)
+            if (key.key_code != 0 && table[key.key_code] != 0) read_pad_bits |= key.pad_bit;
+        const ScriptKeys tokens = script_keys_of(table, c.pad);
+        EXPECT_EQ(tokens, c.tokens) << c.name;
+
+        std::uint8_t again[KEY_COUNT] = {};
+        EXPECT_EQ(set_key_table(tokens, again), read_pad_bits) << c.name;
+        for (const ScriptKeyInfo& key : SCRIPT_KEYS) {
+            if (key.key_code != 0) {
+                EXPECT_EQ(again[key.key_code], table[key.key_code]) << c.name << " " << key.token;
+            }
+        }
+    }
 }
 
 TEST(ScriptFile, ReportsWhatCannotBeRead) {
@@ -413,6 +479,56 @@ TEST_F(ReplayTest, KeysReachTheGameAsTheTableSays) {
     EXPECT_EQ(game.key_frames[0xCB], 2);
     EXPECT_EQ(game.key_frames[0x2C], 0);
     EXPECT_EQ(game.pad_held, 0x2);
+}
+
+// Tokens of pad bits alone reach play, never the menus; the numeric pad's keys run.
+TEST_F(ReplayTest, PadBitsAloneAndTheNumericPad) {
+    struct Case {
+        const char* name;
+        const char* start;  // --set of the first pass
+        const char* script;
+        const char* key;    // what the last pass must show
+        const char* value;  // as the trace prints it
+    };
+    const Case cases[] = {
+        {"pad-up on the title does not move the cursor", "scene=0", "pad-up\n", "title_cursor", "0"},
+        {"pad-down on the title does not move the cursor", "scene=0", "pad-down\n", "title_cursor", "0"},
+        {"up on the title moves it", "scene=0", "up\n", "title_cursor", "1"},
+        {"kp8 on the title does not move it", "scene=0", "kp8\n", "title_cursor", "0"},
+        {"pad-a held is no Enter", "scene=0", "pad-a\n", "scene", "0"},
+        {"nothing held: the player falls", "scene=1", ".\n", "vertical_speed", "0.3"},
+        {"pad-a jumps in play", "scene=1", "pad-a\n", "vertical_speed", "-8.7"},
+        {"pad-b is the take bit", "scene=1", "pad-b\n", "pad_held", "32"},
+        {"pad-right runs", "scene=1", "4 pad-right\n", "player_x", "320"},
+        {"kp6 runs right", "scene=1", "4 kp6\n", "player_x", "320"},
+        {"kp4 runs left", "scene=1", "4 kp4\n", "player_x", "280"},
+        {"kp4 and kp6 cancel", "scene=1", "4 kp4 kp6\n", "player_x", "300"},
+        {"pad-left with kp6 cancel", "scene=1", "4 pad-left kp6\n", "player_x", "300"},
+    };
+    for (const Case& c : cases) {
+        game = initial_game_state();
+        set(c.start);
+        set("position_set=1");
+        set("player_x=300");
+        set("player_y=200");
+        const std::vector<std::string> lines = run_lines(parse_ok(c.script), {false, true});
+        ASSERT_EQ(lines.size(), 1u) << c.name;
+        JsonValue last;
+        ASSERT_TRUE(JsonReader::parse(lines.back(), last)) << c.name;
+        ASSERT_NE(last.get(c.key), nullptr) << c.name;
+        EXPECT_EQ(last.get(c.key)->text, c.value) << c.name;
+    }
+    // The X key takes the offered ability; the pad bit alone does not.
+    for (const char* take : {"x", "pad-b"}) {
+        game = initial_game_state();
+        set("scene=1");
+        set("position_set=1");
+        set("player_x=300");
+        set("player_y=200");
+        set("offered_ability=3");
+        run_lines(parse_ok(std::string(take) + "\n"));
+        EXPECT_EQ(game.ability, std::string(take) == "x" ? DoubleJump : Vanilla) << take;
+    }
 }
 
 TEST_F(ReplayTest, QuietPrintsTheLastLineOfTheFullTrace) {
