@@ -36,8 +36,7 @@ pad axis lefty 32767
 sleep 0.3
 pad axis lefty 0
 sleep 0.3
-shot stick
-on_game stick || fail "the pad's stick moved the title's cursor"
+until_shown stick on_game || fail "the pad's stick moved the title's cursor"
 
 tap dpdown
 until_shown dpad on_controls_line || fail "the D-pad's Down did not move the cursor"
@@ -53,22 +52,27 @@ until_shown up on_game || fail "Up did not move the cursor"
 press Return
 sleep 0.5
 
-# Play: the keyboard's arrows, Z and the numeric pad; the pad's stick, A and B.
-xdotool keydown Right; sleep 0.4; xdotool keyup Right
-tap a
-pad axis leftx 32767; sleep 0.4; pad axis leftx 0
-press z
+# Play: the keyboard's arrows, Z and the numeric pad; the pad's stick, A and B. Short
+# runs from the start, well left of the goal block in the middle of room 0.
 xdotool keydown KP_Left; sleep 0.3; xdotool keyup KP_Left
 pad button dpleft 1; sleep 0.3; pad button dpleft 0
+xdotool keydown Right; sleep 0.2; xdotool keyup Right
+tap a
+pad axis leftx 32767; sleep 0.2; pad axis leftx 0
+press z
 tap b
 sleep 0.3
 press g
-sleep 0.5
+gameover_on() { white "$1" 320 340 100 16 && white "$1" 250 "$2" 16 16 && black "$1" 0 0 640 140; }
+on_continue() { gameover_on "$1" 240; }
+on_give_up() { gameover_on "$1" 270; }
+until_shown gameover on_continue || fail "G did not end the run"
 # Game over: the D-pad to "ギブアップ", A must not confirm it, Start does.
 tap dpdown
+until_shown give_up on_give_up || fail "the D-pad's Down did not move the game over cursor"
 tap a
+until_shown still_give_up on_give_up || fail "A confirmed a menu line"
 tap start
-sleep 0.5
 until_shown title on_game || fail "giving up with the pad did not return to the title"
 
 kill -TERM "$game_pid"
