@@ -16,12 +16,18 @@ const char USAGE[] =
     "Starts the game in a window.\n"
     "  --record FILE   write what is played to FILE as a replay script (an existing FILE\n"
     "                  is kept unless --force is given)\n"
-    "  --watch SCRIPT  play a replay script in the window, then hand over to the player\n"
+    "  --watch SCRIPT  play a replay script (- for standard input) in the window, then\n"
+    "                  hand over to the player\n"
     "\n"
-    "  Up, Down (pad D-pad)       choose        Left, Right (numeric pad 4 6, the pad)  run\n"
-    "  Z (pad A)  jump            X (pad B)  take an ability\n"
-    "  Enter (pad Start) confirm  Esc (pad Back)  leave the controls screen\n"
-    "  G          give up         F11 or Alt+Enter  full screen\n";
+    "  key          pad         menus                      play\n"
+    "  Up, Down     D-pad       choose\n"
+    "  Enter        Start       confirm\n"
+    "  Esc          Back        leave the controls screen\n"
+    "  Left, Right  stick       -                          run (also numeric pad 4 6)\n"
+    "  Z            A           -                          jump\n"
+    "  X            B           -                          take an ability\n"
+    "  G                        -                          give up\n"
+    "  F11 or Alt+Enter: full screen and back\n";
 
 GameCommand refuse(std::string error) {
     GameCommand command;

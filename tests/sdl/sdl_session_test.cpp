@@ -198,6 +198,8 @@ TEST_F(SessionTest, WatchThenPlayAllRecorded) {
     send_key(SDL_SCANCODE_DOWN, false);
     send_key(SDL_SCANCODE_G, true);
     pass();
+    // A new scene: what led to it is in the file at once.
+    EXPECT_EQ(script_lines(read_file(recorded)), "enter\n");
     pass();
     pass();
     EXPECT_EQ(game.scene, Play) << "G did not give up while watching";
@@ -207,6 +209,7 @@ TEST_F(SessionTest, WatchThenPlayAllRecorded) {
     EXPECT_EQ(game.scene, GameOver);
     send_key(SDL_SCANCODE_G, false);
     pass();
+    EXPECT_EQ(script_lines(read_file(recorded)), "enter\n2 right\nkp6 pad-a\ng\n");
     EXPECT_EQ(session.finish(), 0);
     EXPECT_EQ(script_lines(read_file(recorded)), "enter\n2 right\nkp6 pad-a\ng\n.\n");
 }
