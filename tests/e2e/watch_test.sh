@@ -2,7 +2,9 @@
 # --watch in the real window: a recorded route plays at the game's own pace and ends on
 # that goal's result screen, pixel for pixel what `tegularis-replay --shot` draws; then the
 # keyboard is the player's again. A script the replay tool refuses, or a recording that
-# would overwrite a file, is refused in one line with status 2 and no window.
+# would overwrite a file, is refused in one line with status 2 and no window. Watched and
+# recorded, the recording survives a kill and replays to the same result; a recording that
+# cannot be written (a full disk) is reported in one line while the game plays on.
 . "$(dirname "$0")/lib.sh"
 game=$1
 replay=$2
@@ -45,4 +47,33 @@ until_shown window_result same_as_replay ||
 title() { white "$1" 200 150 180 40 && white "$1" 250 240 16 16 && black "$1" 0 300 640 180; }
 press Return
 until_shown title title || fail "after the script the player's Enter did not return to the title"
+
+# stop_game SIGNAL: ends the game and sets `status`.
+stop_game() {
+    kill "-$1" "$game_pid"
+    status=0
+    wait "$game_pid" 2>/dev/null || status=$?
+    game_pid=
+}
+stop_game TERM
+[ "$status" -eq 0 ] || fail "the watching game ended with status $status"
+
+# Killed on the result screen a second after the goal: the file holds the whole route.
+start_game "$game" --watch "$route" --record "$work/kept_run.txt"
+until_shown window_result2 same_as_replay || fail "watching while recording did not reach the result screen"
+sleep 1.2
+stop_game KILL
+"$replay" --quiet "$work/kept_run.txt" >"$work/kept_last.json" || fail "the killed recording is no valid script"
+grep -q '"scene":5,' "$work/kept_last.json" && grep -q '"goal_id":0,' "$work/kept_last.json" ||
+    fail "the killed recording does not reach the result: $(cat "$work/kept_run.txt")"
+
+# A full disk: one line, and the game plays on to the result screen; status 1 at the end.
+if [ -w /dev/full ]; then
+    start_game "$game" --watch "$route" --record /dev/full --force
+    until_shown window_result3 same_as_replay || fail "a failing recording stopped the game"
+    stop_game TERM
+    [ "$status" -eq 1 ] || fail "a failed recording ended with status $status, not 1"
+    [ "$(wc -l <"$work/game.err")" -eq 1 ] && grep -q "cannot write the recording '/dev/full': No space left" "$work/game.err" ||
+        fail "the failed recording was not reported in one line"
+fi
 echo "--watch $(basename "$route") ended on its result screen ($passes passes), then the player had the keys"
