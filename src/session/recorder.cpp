@@ -11,6 +11,10 @@
 
 #include "version.h"
 
+#ifndef O_CLOEXEC
+#define O_CLOEXEC 0  // where there is no such flag, no program is started from the game anyway
+#endif
+
 namespace {
 
 std::string reason(int error) { return std::strerror(error); }

@@ -55,7 +55,14 @@ start_wm() {
 start_game() {
     "$@" 2>"$work/game.err" &
     game_pid=$!
-    window=$(timeout 30 xdotool search --sync --name '^TEGULARIS$' | head -n1) || true
+    # xdotool's search gives up on an X error when a window goes away while it looks (SDL
+    # replaces its first window while it starts): look again until the caption is there.
+    window=
+    for _ in $(seq 300); do
+        window=$(xdotool search --name '^TEGULARIS$' 2>/dev/null | head -n1) || true
+        [ -n "$window" ] && break
+        sleep 0.1
+    done
     [ -n "$window" ] || fail "no window captioned TEGULARIS appeared"
     xdotool windowfocus --sync "$window"
 }
