@@ -48,12 +48,18 @@ title() { white "$1" 200 150 180 40 && white "$1" 250 240 16 16 && black "$1" 0 
 press Return
 until_shown title title || fail "after the script the player's Enter did not return to the title"
 
-# stop_game SIGNAL: ends the game and sets `status`.
+# stop_game SIGNAL: ends the game, sets `status`, and waits until its window is gone (so
+# the next game's window is not mistaken for it).
 stop_game() {
     kill "-$1" "$game_pid"
     status=0
     wait "$game_pid" 2>/dev/null || status=$?
     game_pid=
+    for _ in $(seq 100); do
+        xdotool search --name '^TEGULARIS$' >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    fail "the window of the ended game is still there"
 }
 stop_game TERM
 [ "$status" -eq 0 ] || fail "the watching game ended with status $status"
