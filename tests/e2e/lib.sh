@@ -1,7 +1,6 @@
 # Shared by the end-to-end tests: an Xvfb of their own on a free display, the real game in
 # it, keys through XTest (xdotool), screenshots and pixel checks (ImageMagick).
 set -euo pipefail
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 unset WAYLAND_DISPLAY
 
 work=$(mktemp -d)
