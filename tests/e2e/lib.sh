@@ -1,7 +1,6 @@
 # Shared by the end-to-end tests: an Xvfb of their own on a free display, the real game in
 # it, keys through XTest (xdotool), screenshots and pixel checks (ImageMagick).
 set -euo pipefail
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 unset WAYLAND_DISPLAY
 
 work=$(mktemp -d)
@@ -55,13 +54,13 @@ start_wm() {
 start_game() {
     "$@" 2>"$work/game.err" &
     game_pid=$!
-    # xdotool's search gives up on an X error when a window goes away while it looks (SDL
-    # replaces its first window while it starts): look again until the caption is there.
+    # Asked again until found (at most 30 s): a search walks the window tree, and a window
+    # that closes meanwhile (SDL replaces its first one) makes that search fail.
     window=
-    for _ in $(seq 300); do
+    for _ in $(seq 120); do
         window=$(xdotool search --name '^TEGULARIS$' 2>/dev/null | head -n1) || true
         [ -n "$window" ] && break
-        sleep 0.1
+        sleep 0.25
     done
     [ -n "$window" ] || fail "no window captioned TEGULARIS appeared"
     xdotool windowfocus --sync "$window"
