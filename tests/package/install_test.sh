@@ -32,6 +32,7 @@ teardown() {
     cleanup
 }
 trap teardown EXIT
+trap 'exit 1' INT TERM HUP
 
 # in_chroot COMMAND...: runs it in the chroot with a clean environment, as root's login
 # would give it (/usr/games on the PATH).
@@ -68,9 +69,14 @@ cp "$deb" "$sysroot/tmp/"
 before=$(installed_packages)
 apt_chroot update
 apt_chroot install "./tmp/$(basename "$deb")"
+# The cache keeps what the archive still has, no more.
+apt_chroot autoclean
 for f in "$sysroot"/var/cache/apt/archives/*.deb; do
     [ -e "$f" ] || continue
     [ -e "$cache/${f##*/}" ] || { cp "$f" "$cache/.${f##*/}.$$" && mv "$cache/.${f##*/}.$$" "$cache/${f##*/}"; }
+done
+for f in "$cache"/*.deb; do
+    [ -e "$f" ] && [ ! -e "$sysroot/var/cache/apt/archives/${f##*/}" ] && rm -f "$f"
 done
 [ "$(in_chroot dpkg-query -W -f='${db:Status-Abbrev}${Version}' "$package")" = "ii $version" ] ||
     fail "$package $version is not installed"
