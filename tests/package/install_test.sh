@@ -76,7 +76,7 @@ for f in "$sysroot"/var/cache/apt/archives/*.deb; do
     [ -e "$cache/${f##*/}" ] || { cp "$f" "$cache/.${f##*/}.$$" && mv "$cache/.${f##*/}.$$" "$cache/${f##*/}"; }
 done
 for f in "$cache"/*.deb; do
-    [ -e "$f" ] && [ ! -e "$sysroot/var/cache/apt/archives/${f##*/}" ] && rm -f "$f"
+    if [ -e "$f" ] && [ ! -e "$sysroot/var/cache/apt/archives/${f##*/}" ]; then rm -f "$f"; fi
 done
 [ "$(in_chroot dpkg-query -W -f='${db:Status-Abbrev}${Version}' "$package")" = "ii $version" ] ||
     fail "$package $version is not installed"
