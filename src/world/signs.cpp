@@ -26,8 +26,8 @@ struct Sign {
     int x;  // top-left corner of the text, pixels
     int y;
     Rgb colour;
-    const char* text;  // drawn as it is (a '%' in it is no format)
-    int lines = 1;     // drawn this many times, REPEAT_LINE_STEP pixels apart downwards
+    const char* text;
+    int lines = 1;  // drawn this many times, REPEAT_LINE_STEP pixels apart downwards
 };
 
 // Drawn in this order, later texts over earlier ones. Room 1's list is in the colours of
