@@ -614,12 +614,13 @@ TEST(ReplayCommand, BadInputIsOneLineAndStatusTwo) {
 }
 
 TEST(ReplayCommand, VersionAndHelpAnswerWithoutRunning) {
-    const CommandResult version = run_command({"--version"});
+    const ScratchDir dir;
+    const CommandResult version = run_command(dir, {"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, std::string("tegularis-replay ") + TEGULARIS_VERSION + "\n");
     EXPECT_EQ(version.err, "");
     // Before anything else is read: a script that would be refused is not looked at.
-    const CommandResult help = run_command({"--help", "/nonexistent/route.txt"});
+    const CommandResult help = run_command(dir, {"--help", "/nonexistent/route.txt"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("usage: tegularis-replay [--draw]", 0), 0u) << help.out;
     EXPECT_NE(help.out.find("--shot PASS:FILE.png"), std::string::npos) << help.out;
