@@ -24,55 +24,69 @@ unsigned long power_of_ten(int n) {
     return p;
 }
 
-// The shortest decimal that reads back as `value` (finite, > 0): `count` digits in
-// `digits`, the first of them at 10^`exponent`. Among decimals of that length, the
-// nearest to `value` wins: the correctly rounded one when it reads back, else the one on
-// the other side of it (the set of texts that read back is an interval around `value`,
-// so no other can).
-void shortest(float value, char (&digits)[16], int& count, int& exponent) {
-    for (int p = 1; p <= 9; ++p) {
-        char text[40];
-        std::snprintf(text, sizeof text, "%.*e", p - 1, static_cast<double>(value));
-        unsigned long d = 0;
-        const char* c = text;
-        for (; *c != 'e'; ++c)
-            if (*c != '.') d = d * 10 + static_cast<unsigned long>(*c - '0');
-        int top = std::atoi(c + 1);   // exponent of the first digit
-        int scale = top - (p - 1);    // exponent of the last digit
-        const unsigned long low = power_of_ten(p - 1);
-        bool found = reads_back(d, scale, value);
-        if (!found) {
-            // The neighbours at the same length, across a power of ten where they change it.
-            unsigned long below = d == low ? power_of_ten(p) - 1 : d - 1;
-            int below_scale = d == low ? scale - 1 : scale;
-            unsigned long above = d + 1;
-            int above_scale = scale;
-            if (above == power_of_ten(p)) {
-                above = low;
-                above_scale = scale + 1;
-            }
-            if (reads_back(below, below_scale, value)) {
-                found = true;
-                d = below;
-                scale = below_scale;
-            } else if (reads_back(above, above_scale, value)) {
-                found = true;
-                d = above;
-                scale = above_scale;
-            }
-        }
-        if (!found) continue;
-        while (d % 10 == 0 && d >= 10) {
-            d /= 10;
-            ++scale;
-        }
-        count = std::snprintf(digits, sizeof digits, "%lu", d);
-        exponent = scale + count - 1;
-        return;
+// The nearest decimal of `p` digits to `value` (finite, > 0) that reads back as `value`,
+// if one does: the correctly rounded one when it reads back, else the one on the other
+// side of it (the texts that read back form an interval around `value`, so no other can).
+// `digits` × 10^`scale` is that decimal.
+bool nearest_of_length(float value, int p, unsigned long& digits, int& scale) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.*e", p - 1, static_cast<double>(value));
+    unsigned long d = 0;
+    const char* c = text;
+    for (; *c != 'e'; ++c)
+        if (*c != '.') d = d * 10 + static_cast<unsigned long>(*c - '0');
+    const int s = std::atoi(c + 1) - (p - 1);
+    if (reads_back(d, s, value)) {
+        digits = d;
+        scale = s;
+        return true;
     }
-    // Nine digits always read back; not reached.
-    count = std::snprintf(digits, sizeof digits, "%.8e", static_cast<double>(value));
-    exponent = 0;
+    // The neighbours at the same length, across a power of ten where they change it.
+    const unsigned long low = power_of_ten(p - 1);
+    const unsigned long below = d == low ? power_of_ten(p) - 1 : d - 1;
+    const int below_scale = d == low ? s - 1 : s;
+    if (reads_back(below, below_scale, value)) {
+        digits = below;
+        scale = below_scale;
+        return true;
+    }
+    unsigned long above = d + 1;
+    int above_scale = s;
+    if (above == power_of_ten(p)) {
+        above = low;
+        above_scale = s + 1;
+    }
+    if (reads_back(above, above_scale, value)) {
+        digits = above;
+        scale = above_scale;
+        return true;
+    }
+    return false;
+}
+
+// The shortest decimal that reads back as `value` (finite, > 0), the nearest among those
+// of its length: `count` digits in `text`, the first of them at 10^`exponent`. When p
+// digits read back so do p + 1 (the p-digit decimal is one of the candidates then), so
+// the length is found by bisection; nine digits always read back.
+void shortest(float value, char (&text)[16], int& count, int& exponent) {
+    int low = 1, high = 9;
+    unsigned long digits = 0;
+    int scale = 0;
+    while (low < high) {
+        const int mid = (low + high) / 2;
+        if (nearest_of_length(value, mid, digits, scale)) {
+            high = mid;
+        } else {
+            low = mid + 1;
+        }
+    }
+    nearest_of_length(value, low, digits, scale);
+    while (digits % 10 == 0 && digits >= 10) {
+        digits /= 10;
+        ++scale;
+    }
+    count = std::snprintf(text, sizeof text, "%lu", digits);
+    exponent = scale + count - 1;
 }
 
 }  // namespace
