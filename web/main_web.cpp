@@ -27,10 +27,14 @@ void animation_frame() {
     }
     if (game.scene == Play && elapsed_ms(game.frame_clock, now_ms()) < MIN_FRAME_MS) return;
     // The page may look at each pass before it runs (its checks feed keys here, through
-    // the page's own key path); it can also hold the game.
+    // the page's own key path, and may hold the game) and after (how long it took).
     if (EM_ASM_INT({ return Module.beforePass ? (Module.beforePass($0) ? 1 : 0) : 1; }, passes + 1) == 0) return;
     ++passes;
-    if (!game_pass()) end_game();
+    const double start = emscripten_get_now();
+    const bool going_on = game_pass();
+    const double took = emscripten_get_now() - start;
+    EM_ASM({ if (Module.afterPass) Module.afterPass($0, $1); }, passes, took);
+    if (!going_on) end_game();
 }
 
 }  // namespace
