@@ -195,14 +195,18 @@ export async function feed(page, passes, holdAfter) {
 }
 
 export async function waitForPasses(page, count, timeout = 120000) {
-  await page.waitForFunction((count) => Module.calledRun && Module._tegularis_passes() >= count,
+  await page.waitForFunction((count) => window.Module && Module.calledRun && Module._tegularis_passes() >= count,
     { timeout, polling: 50 }, count);
 }
 
 // The canvas as the player sees it, at 640 x 480 and scale 1.
+// The canvas alone, as the player sees it at 640 x 480 and scale 1 (the full-screen button
+// over its corner is hidden for the picture).
 export async function canvasPicture(page) {
+  await page.evaluate(() => { document.getElementById('fullscreen').style.visibility = 'hidden'; });
   const png = await page.screenshot({ type: 'png', captureBeyondViewport: false,
     clip: { x: 0, y: 0, width: 640, height: 480 } });
+  await page.evaluate(() => { document.getElementById('fullscreen').style.visibility = ''; });
   return decodePng(Buffer.from(png));
 }
 

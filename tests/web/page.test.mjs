@@ -137,8 +137,9 @@ test('play keeps 16 ms between frames on a fast display; menus follow the displa
     };
   });
   await page.waitForFunction(() => window.starts.length >= 60, { timeout: 20000 });
-  await page.keyboard.press('Enter');
+  await page.keyboard.down('Enter');
   await page.waitForFunction(() => window.starts.filter((s) => s[1] === 1).length >= 60, { timeout: 30000 });
+  await page.keyboard.up('Enter');
   const starts = await page.evaluate(() => window.starts);
   const gaps = (scene) => starts.slice(1).map((s, i) => [s[0] - starts[i][0], s[1], starts[i][1]])
     .filter(([, a, b]) => a === scene && b === scene).map(([gap]) => gap);
