@@ -46,6 +46,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int tegularis_room() { return game.room; }
 extern "C" EMSCRIPTEN_KEEPALIVE int tegularis_goal() { return game.goal_id; }
 extern "C" EMSCRIPTEN_KEEPALIVE int tegularis_total_score() { return game.total_score; }
 extern "C" EMSCRIPTEN_KEEPALIVE int tegularis_title_cursor() { return game.title_cursor; }
+extern "C" EMSCRIPTEN_KEEPALIVE float tegularis_player_x() { return game.player_x; }
 
 int main() {
     if (!game_start()) {

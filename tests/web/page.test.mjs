@@ -151,6 +151,59 @@ test('play keeps 16 ms between frames on a fast display; menus follow the displa
   await page.close();
 });
 
+// A pad with the standard mapping, plugged in and out while the game runs: the D-pad and
+// the stick (beyond 35 % of its travel) run the square; unplugged, it does nothing.
+function fakePad() {
+  const pad = { id: 'Test pad', index: 0, connected: true, mapping: 'standard', timestamp: 1,
+    axes: [0, 0, 0, 0], buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })) };
+  let plugged = false;
+  navigator.getGamepads = () => [plugged ? pad : null];
+  const announce = (type) => {
+    const event = new Event(type);
+    Object.defineProperty(event, 'gamepad', { value: pad });
+    window.dispatchEvent(event);
+  };
+  window.pad = {
+    plug: () => { plugged = true; pad.connected = true; announce('gamepadconnected'); },
+    unplug: () => { plugged = false; pad.connected = false; announce('gamepaddisconnected'); },
+    set: (button, axisX) => {
+      pad.buttons.forEach((b, i) => { b.pressed = i === button; b.value = i === button ? 1 : 0; });
+      pad.axes[0] = axisX;
+      pad.timestamp += 1;
+    },
+  };
+}
+
+test('the first pad runs the square with its D-pad and stick, plugged in or out at any time', async () => {
+  const page = await open(Infinity, `(${fakePad})();`);
+  await waitForPasses(page, 1);
+  await page.keyboard.down('Enter');
+  await page.waitForFunction(() => Module._tegularis_scene() === 1, { timeout: 20000 });
+  await page.keyboard.up('Enter');
+  await page.evaluate(() => window.pad.plug());
+  // Runs `setting` for 20 passes and returns how far the square went.
+  const travel = async (button, axisX) => {
+    await page.evaluate((b, x) => window.pad.set(b, x), button, axisX);
+    const x0 = await page.evaluate(() => Module._tegularis_player_x());
+    await waitForPasses(page, (await state(page)).passes + 20);
+    const x1 = await page.evaluate(() => Module._tegularis_player_x());
+    await page.evaluate(() => window.pad.set(-1, 0));
+    await waitForPasses(page, (await state(page)).passes + 5);
+    return x1 - x0;
+  };
+  const DPAD_LEFT = 14, DPAD_RIGHT = 15, NONE = -1;
+  assert.ok(await travel(DPAD_RIGHT, 0) > 0, 'the D-pad did not run right');
+  assert.ok(await travel(DPAD_LEFT, 0) < 0, 'the D-pad did not run left');
+  assert.equal(await travel(NONE, 0.3), 0, 'the stick ran at 30 %');
+  assert.ok(await travel(NONE, 0.5) > 0, 'the stick did not run at 50 %');
+  assert.ok(await travel(NONE, -0.5) < 0, 'the stick did not run left at 50 %');
+  await page.evaluate(() => window.pad.unplug());
+  assert.equal(await travel(DPAD_RIGHT, 0.9), 0, 'an unplugged pad still ran the square');
+  await page.evaluate(() => window.pad.plug());
+  assert.ok(await travel(DPAD_RIGHT, 0) > 0, 'the pad plugged in again did not run the square');
+  await page.close();
+});
+
 test('a page whose font or game cannot load says so in one line', async () => {
   for (const file of ['ipag.ttf', 'tegularis.wasm']) {
     const page = await browser.newPage();
