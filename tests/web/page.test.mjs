@@ -95,6 +95,34 @@ test('held keys move the cursor and start play', async () => {
   await page.close();
 });
 
+test('keys are let go when the page loses focus, and a hidden page runs no pass', async () => {
+  const hiding = `Object.defineProperty(document, 'hidden', { get: () => !!window.fakeHidden });
+    Object.defineProperty(document, 'visibilityState', { get: () => (window.fakeHidden ? 'hidden' : 'visible') });`;
+  const page = await open(Infinity, hiding);
+  await waitForPasses(page, 1);
+  await page.keyboard.down('Enter');
+  await page.waitForFunction(() => Module._tegularis_scene() === 1, { timeout: 20000 });
+  await page.keyboard.up('Enter');
+  const x = () => page.evaluate(() => Module._tegularis_player_x());
+  const after = async (count) => waitForPasses(page, (await state(page)).passes + count);
+  await page.keyboard.down('ArrowRight');
+  await after(10);
+  await page.evaluate(() => window.dispatchEvent(new FocusEvent('blur')));
+  await after(2);
+  const stopped = await x();
+  await after(10);
+  assert.equal(await x(), stopped, 'the square still runs with the page out of focus');
+  await page.keyboard.up('ArrowRight');
+
+  await page.evaluate(() => { window.fakeHidden = true; document.dispatchEvent(new Event('visibilitychange')); });
+  const held = (await state(page)).passes;
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  assert.equal((await state(page)).passes, held, 'passes ran while the page was hidden');
+  await page.evaluate(() => { window.fakeHidden = false; document.dispatchEvent(new Event('visibilitychange')); });
+  await waitForPasses(page, held + 5);
+  await page.close();
+});
+
 test('play starts in room 0 with the Linux picture of the same pass', async () => {
   const script = 'down\n.\nup\n.\nenter\n12 right\n6 z\n10 .\n';
   const passes = scriptPasses(script);
