@@ -7,7 +7,7 @@ import { readFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import {
-  canvasPicture, closeBrowser, differingPixels, feed, launchBrowser, linuxShot, openPage,
+  canvasPicture, closeBrowser, decodePng, differingPixels, feed, launchBrowser, linuxShot, openPage,
   root, run, nativeReplay, scriptPasses, startServer, waitForPasses,
 } from './lib.mjs';
 
@@ -66,6 +66,30 @@ test('the first frame is the Linux picture of the title, loaded from 127.0.0.1 o
   assert.equal(await page.title(), 'TEGULARIS');
   assert.equal(await page.$eval('#message', (m) => m.hidden), true);
   assertLocalOnly(page);
+  await page.close();
+});
+
+test('on a high-DPI screen the picture is scaled by whole multiples in real pixels, centred on black', async () => {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 700, height: 500, deviceScaleFactor: 2 });
+  await page.evaluateOnNewDocument(`(${holdAtStart})(2)`);
+  await page.goto(url, { waitUntil: 'load' });
+  await waitForPasses(page, 2);
+  await page.evaluate(() => { document.getElementById('fullscreen').style.visibility = 'hidden'; });
+  const shot = decodePng(Buffer.from(await page.screenshot({ type: 'png', captureBeyondViewport: false })));
+  assert.deepEqual([shot.width, shot.height], [1400, 1000]);
+  const title = await linuxShot('2 .\n', 1);
+  // 1400 x 1000 real pixels hold the picture twice over, at (60, 20).
+  let wrong = 0;
+  for (let y = 0; y < 1000; ++y) {
+    for (let x = 0; x < 1400; ++x) {
+      const inside = x >= 60 && x < 1340 && y >= 20 && y < 980;
+      const want = inside ? ((((y - 20) >> 1) * 640) + ((x - 60) >> 1)) * 3 : -1;
+      const i = (y * 1400 + x) * 3;
+      for (let c = 0; c < 3; ++c) if (shot.rgb[i + c] !== (want < 0 ? 0 : title.rgb[want + c])) { ++wrong; break; }
+    }
+  }
+  assert.equal(wrong, 0);
   await page.close();
 });
 
