@@ -14,13 +14,14 @@ const both = async (args, input) => [
 test('every route replays with --draw to the same bytes as on Linux', async () => {
   const routes = (await readdir(join(root, 'routes'))).filter((f) => f.endsWith('.txt')).sort();
   assert.ok(routes.length >= 20, `only ${routes.length} routes`);
-  for (const route of routes) {
+  const check = async (route) => {
     const [web, linux] = await both(['--draw', join(root, 'routes', route)]);
     assert.equal(linux.status, 0, `${route}: ${linux.stderr}`);
     assert.equal(web.status, 0, `${route}: ${web.stderr}`);
     assert.ok(linux.stdout.length > 0);
     assert.ok(web.stdout.equals(linux.stdout), `${route}: the traces differ`);
-  }
+  };
+  for (let i = 0; i < routes.length; i += 2) await Promise.all(routes.slice(i, i + 2).map(check));
 });
 
 test('options, settings and standard input behave as on Linux', async () => {
