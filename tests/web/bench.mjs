@@ -37,16 +37,19 @@ console.log(`page download without the font: ${kb(plain)}, gzipped ${kb(zipped)}
   const dir = await tempDir();
   const script = join(dir, 'laps.txt');
   await writeFile(script, lap.repeat(laps));
-  const time = async (program, args) => {
-    const start = process.hrtime.bigint();
-    const result = await run(program, args);
+  // CPU seconds (user + system) of the run, from bash's `times`: the machine may be busy.
+  const cpu = async (program, args) => {
+    const quoted = [program, ...args].map((a) => `'${a.replace(/'/g, "'\\''")}'`).join(' ');
+    const result = await run('bash', ['-c', `${quoted} >/dev/null || exit 1; times`]);
     if (result.status !== 0) throw new Error(result.stderr);
-    return Number(process.hrtime.bigint() - start) / 1e9;
+    const [user, system] = result.stdout.toString().trim().split('\n').pop().split(' ')
+      .map((t) => { const [, m, sec] = t.match(/(\d+)m([\d.]+)s/); return Number(m) * 60 + Number(sec); });
+    return user + system;
   };
-  const native = await time(nativeReplay, ['--quiet', script]);
-  const web = await time('node', [nodeReplay, '--quiet', script]);
+  const native = await cpu(nativeReplay, ['--quiet', script]);
+  const web = await cpu('node', [nodeReplay, '--quiet', script]);
   const passes = laps * perLap;
-  console.log(`replay --quiet, ${passes} passes: node ${(passes / web / 1000).toFixed(0)} k passes/s, ` +
+  console.log(`replay --quiet, ${passes} passes, by CPU time: node ${(passes / web / 1000).toFixed(0)} k passes/s, ` +
     `Linux ${(passes / native / 1000).toFixed(0)} k passes/s (${(100 * native / web).toFixed(0)} %)` +
     (nativeReplay.includes('/build/test/') ? ' [Linux tool built with the sanitizers]' : ''));
   await rm(dir, { recursive: true, force: true });
