@@ -9,7 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#ifndef REPLAY_WITHOUT_SHOTS
 #include "platform/sdl_draw_shot.h"
+#endif
 #include "replay/replay_run.h"
 #include "replay/script.h"
 #include "replay/settings.h"
@@ -72,7 +74,9 @@ public:
         ReplayDriver::on_present();
         for (Shot& shot : shots_) {
             if (shot.pass != pass() || !error.empty()) continue;
+#ifndef REPLAY_WITHOUT_SHOTS
             shot.taken = write_frame_png(headless_draws(), shot.file, error);
+#endif
         }
     }
 
@@ -104,6 +108,10 @@ int main(int argc, char** argv) {
             if (i + 1 == argc) return fail(concat("--set needs NAME=VALUE; ", USAGE));
             settings.push_back(argv[++i]);
         } else if (!options_done && arg == "--shot") {
+#ifdef REPLAY_WITHOUT_SHOTS
+            // The build for node has no font and no PNG writer: pictures come from Linux.
+            return fail(concat("--shot: this build draws no pictures; ", USAGE));
+#endif
             Shot shot;
             if (i + 1 == argc || !parse_shot(argv[i + 1], shot)) return fail(concat("--shot needs PASS:FILE.png; ", USAGE));
             ++i;
