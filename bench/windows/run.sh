@@ -24,6 +24,7 @@ for _ in $(seq 100); do grep -q . "$work/display" 2>/dev/null && break; sleep 0.
 export DISPLAY=":$(head -n1 "$work/display")"
 "$wine64" wineboot --init >/dev/null 2>&1
 "$WINESERVER" -w
+"$WINESERVER" -p
 
 route=$root/routes/goal-08.txt
 cp "$route" "$work/route.txt"
@@ -41,12 +42,11 @@ ticks() {  # CPU ticks so far of the given processes
     done
     echo "$total"
 }
-wine_pids() {  # every process of this Wine prefix
+wine_pids() {  # every process of this Wine prefix, its wineserver included
     local p
     for p in /proc/[0-9]*; do
         tr '\0' '\n' <"$p/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && echo "${p#/proc/}"
     done
-    pgrep -f wineserver64 || true
 }
 hz=$(getconf CLK_TCK)
 share() {  # share LABEL COMMAND...: the CPU share of one core over $seconds

@@ -14,11 +14,13 @@ wine_cleanup() {
 }
 trap wine_cleanup EXIT
 
-# wine_start: makes the prefix and waits until Wine has settled.
+# wine_start: makes the prefix, waits until Wine has settled and keeps its server running
+# until the end (else each program would wait seconds for a new one).
 wine_start() {
-    timeout 120 "$wine64" wineboot --init >"$work/wineboot.log" 2>&1 ||
+    timeout 180 "$wine64" wineboot --init >"$work/wineboot.log" 2>&1 ||
         fail "wineboot failed: $(tail -5 "$work/wineboot.log")"
     timeout 60 "$WINESERVER" -w || true
+    "$WINESERVER" -p
 }
 
 # wine_run PROGRAM.exe ARGS...: runs a Windows program, its standard streams as they are.
