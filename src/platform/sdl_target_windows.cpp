@@ -29,6 +29,24 @@ std::wstring wide(const std::string& utf8) {
     return text;
 }
 
+// The game is a program without a console, so Windows gives it no standard output or error.
+// Started from a command prompt, it writes there (--version, --help, a bad argument's one
+// line); streams already redirected to a file or a pipe stay as they are.
+bool has_stream(DWORD which) {
+    const HANDLE h = GetStdHandle(which);
+    return h != nullptr && h != INVALID_HANDLE_VALUE;
+}
+
+struct ParentConsole {
+    ParentConsole() {
+        const bool out = has_stream(STD_OUTPUT_HANDLE), err = has_stream(STD_ERROR_HANDLE);
+        if ((out && err) || !AttachConsole(ATTACH_PARENT_PROCESS)) return;
+        if (!out) static_cast<void>(std::freopen("CONOUT$", "w", stdout));
+        if (!err) static_cast<void>(std::freopen("CONOUT$", "w", stderr));
+    }
+};
+const ParentConsole parent_console;
+
 }  // namespace
 
 std::vector<FontFace> target_japanese_faces() {
