@@ -7,7 +7,7 @@
 if(NOT CMAKE_SYSTEM_NAME STREQUAL "Windows")
   message(FATAL_ERROR "TEGULARIS_TARGET=windows is cross-compiled: -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake")
 endif()
-if(NOT EXISTS "${TEGULARIS_MINGW_PREFIX}/lib/pkgconfig/SDL2_ttf.pc")
+if(NOT EXISTS "${TEGULARIS_MINGW_PREFIX}/lib/libSDL2_ttf.a")
   message(FATAL_ERROR "TEGULARIS_MINGW_PREFIX: no libraries built for Windows in '${TEGULARIS_MINGW_PREFIX}' (scripts/windows builds them)")
 endif()
 enable_language(RC)
@@ -15,10 +15,11 @@ enable_language(RC)
 set(ENV{PKG_CONFIG_LIBDIR} "${TEGULARIS_MINGW_PREFIX}/lib/pkgconfig:/usr/x86_64-w64-mingw32/lib/pkgconfig")
 set(ENV{PKG_CONFIG_PATH} "")
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(WINDOWS_SDL REQUIRED sdl2 SDL2_ttf)
+# SDL2_ttf installs no pkg-config file for Windows: it comes first, then what it needs.
+pkg_check_modules(WINDOWS_SDL REQUIRED harfbuzz sdl2)
 # SDL's own main() and -mwindows are left out: the game keeps its main(), and only the game
 # is a GUI program (the replay tool is a console one).
-set(windows_sdl_libs ${WINDOWS_SDL_STATIC_LDFLAGS})
+set(windows_sdl_libs -lSDL2_ttf ${WINDOWS_SDL_STATIC_LDFLAGS})
 list(REMOVE_ITEM windows_sdl_libs -lSDL2main -mwindows -lmingw32)
 add_library(windows_sdl INTERFACE)
 target_include_directories(windows_sdl INTERFACE ${WINDOWS_SDL_STATIC_INCLUDE_DIRS})
