@@ -14,7 +14,7 @@ Suites: bookworm bookworm-updates
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 SOURCES
-    apt-get update -qq >&2
+    apt-get -o DPkg::Lock::Timeout=1200 update -qq >&2
   fi
 }
 
@@ -24,7 +24,7 @@ debian_source() {
   local package=$1 dest=$2
   ensure_deb_src "$package"
   if ! command -v dpkg-source >/dev/null; then
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends dpkg-dev >&2
+    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=1200 install -y -qq --no-install-recommends dpkg-dev >&2
   fi
   mkdir -p "$dest"
   (cd "$dest" && apt-get source -qq "$package" 2>&1 | grep -v "^W: Download is performed unsandboxed" >&2 || true)

@@ -2,7 +2,7 @@
 // pictures of frames, and the search for the fixed-pitch Japanese Gothic the texts use.
 #include "platform/sdl_draw.h"
 
-#include <fontconfig/fontconfig.h>
+#include "platform/sdl_target.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -25,60 +25,7 @@ constexpr int MAX_FONT_SIZE = 256;
 constexpr std::size_t MAX_CACHED_TEXTS = 512;
 constexpr long long MAX_CACHED_PIXELS = 4LL * 1024 * 1024;
 
-const char* const PREFERRED_FAMILY = "IPAGothic";
-
-struct Candidate {
-    std::string file;
-    int index = 0;
-    std::string family;
-    int weight = 400;
-    bool preferred = false;
-};
-
-bool has_family(FcPattern* p, const char* family) {
-    FcChar8* value = nullptr;
-    for (int i = 0; FcPatternGetString(p, FC_FAMILY, i, &value) == FcResultMatch; ++i) {
-        if (std::string(reinterpret_cast<const char*>(value)) == family) return true;
-    }
-    return false;
-}
-
-std::vector<Candidate> japanese_faces() {
-    std::vector<Candidate> faces;
-    // A configuration of our own, freed after the one search the game makes.
-    FcConfig* config = FcInitLoadConfigAndFonts();
-    if (config == nullptr) return faces;
-    FcPattern* pattern = FcPatternCreate();
-    FcLangSet* langs = FcLangSetCreate();
-    FcLangSetAdd(langs, reinterpret_cast<const FcChar8*>("ja"));
-    FcPatternAddLangSet(pattern, FC_LANG, langs);
-    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_INDEX, FC_WEIGHT, nullptr);
-    FcFontSet* set = FcFontList(config, pattern, objects);
-    if (set != nullptr) {
-        for (int i = 0; i < set->nfont; ++i) {
-            FcPattern* p = set->fonts[i];
-            FcChar8* file = nullptr;
-            FcChar8* family = nullptr;
-            if (FcPatternGetString(p, FC_FILE, 0, &file) != FcResultMatch) continue;
-            Candidate c;
-            c.file = reinterpret_cast<const char*>(file);
-            if (FcPatternGetString(p, FC_FAMILY, 0, &family) == FcResultMatch)
-                c.family = reinterpret_cast<const char*>(family);
-            FcPatternGetInteger(p, FC_INDEX, 0, &c.index);
-            int fc_weight = FC_WEIGHT_REGULAR;
-            FcPatternGetInteger(p, FC_WEIGHT, 0, &fc_weight);
-            c.weight = FcWeightToOpenType(fc_weight);
-            c.preferred = has_family(p, PREFERRED_FAMILY);
-            faces.push_back(std::move(c));
-        }
-        FcFontSetDestroy(set);
-    }
-    FcObjectSetDestroy(objects);
-    FcLangSetDestroy(langs);
-    FcPatternDestroy(pattern);
-    FcConfigDestroy(config);
-    return faces;
-}
+using Candidate = FontFace;
 
 // Synthetic bold is used when it brings the face nearer the wanted weight.
 int style_for_weight(int weight) {
@@ -135,7 +82,7 @@ struct FontSearch {
 };
 
 void search_font(FontSearch& s) {
-    std::vector<Candidate> faces = japanese_faces();
+    std::vector<Candidate> faces = target_japanese_faces();
     std::stable_sort(faces.begin(), faces.end(), [](const Candidate& a, const Candidate& b) {
         if (a.preferred != b.preferred) return a.preferred;
         const int da = weight_distance(a), db = weight_distance(b);
@@ -161,7 +108,7 @@ void search_font(FontSearch& s) {
         }
     }
     TTF_Quit();
-    if (!s.found) s.error = "no usable Japanese font: install fonts-ipafont-gothic";
+    if (!s.found) s.error = std::string("no usable Japanese font: ") + target_missing_font_hint();
 }
 
 }  // namespace

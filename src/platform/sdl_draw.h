@@ -1,6 +1,7 @@
 // The drawing the window and the offscreen pictures of frames share: filled boxes with
 // exclusive right and bottom edges, and solid (not anti-aliased) text in the game's
-// fixed-pitch Japanese Gothic, found through fontconfig, with rendered texts cached.
+// fixed-pitch Japanese Gothic, found where the system keeps its fonts (sdl_target.h), with
+// rendered texts cached.
 #pragma once
 
 #include <SDL2/SDL.h>

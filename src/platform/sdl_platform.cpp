@@ -7,13 +7,13 @@
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <thread>
 
 #include "platform/platform.h"
 #include "platform/sdl_draw.h"
 #include "platform/sdl_keys.h"
+#include "platform/sdl_target.h"
 #include "platform/window_scale.h"
 
 namespace {
@@ -62,8 +62,6 @@ const Clock::time_point& clock_origin() {
     static const Clock::time_point origin = Clock::now();
     return origin;
 }
-
-void report(const std::string& line) { std::fprintf(stderr, "tegularis: %s\n", line.c_str()); }
 
 // --- presenting -------------------------------------------------------------------------
 
@@ -279,19 +277,12 @@ int platform_start() {
     GameFont font;
     std::string error;
     if (!find_game_font(font, error)) {
-        report(error);
+        target_report(error);
         return -1;
     }
-    // SDL would otherwise fall back to its invisible offscreen driver when no display is
-    // reachable, and a game nobody can see must not run. Asked for by name, any driver goes.
-    // Wayland is left out where it cannot be (its library would print a line of its own).
-    if (std::getenv("SDL_VIDEODRIVER") == nullptr) {
-        const bool wayland_possible = std::getenv("WAYLAND_DISPLAY") != nullptr || std::getenv("XDG_RUNTIME_DIR") != nullptr;
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland_possible ? "x11,wayland,KMSDRM" : "x11,KMSDRM");
-    }
+    target_prepare_sdl();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        report(std::string("no display to open the window on (") + SDL_GetError() +
-               "): run it in a desktop session (X11 or Wayland) with DISPLAY or WAYLAND_DISPLAY set");
+        target_report(std::string("no display to open the window on (") + SDL_GetError() + "): " + target_no_display_hint());
         return -1;
     }
     // Without controller support the keyboard still plays the whole game.
@@ -307,12 +298,12 @@ int platform_start() {
         if (s.renderer == nullptr) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
     }
     if (s.renderer == nullptr || !make_screen_texture()) {
-        report(std::string("cannot open the window (") + SDL_GetError() + ")");
+        target_report(std::string("cannot open the window (") + SDL_GetError() + ")");
         stop();
         return -1;
     }
     if (!s.canvas.open(error)) {
-        report(error);
+        target_report(error);
         stop();
         return -1;
     }

@@ -52,19 +52,32 @@ void run_pass() {
     drawing_step();  // reads scene again: a scene entered this pass draws this pass
 }
 
-int run_game() {
+bool game_start() {
     set_windowed(1);
     if (platform_start() != 0) {
         platform_end();
-        return 1;
+        return false;
     }
     draw_to_back_buffer(BACK_BUFFER);
     set_window_title("TEGULARIS");
+    return true;
+}
 
+bool game_pass() {
     // The first present comes before anything is drawn.
-    while (present_frame() == 0 && pump_messages() == 0 && clear_frame() == 0) {
-        run_pass();
-    }
+    if (present_frame() != 0 || pump_messages() != 0 || clear_frame() != 0) return false;
+    run_pass();
+    return true;
+}
+
+int game_end() {
     platform_end();
     return 0;
+}
+
+int run_game() {
+    if (!game_start()) return 1;
+    while (game_pass()) {
+    }
+    return game_end();
 }

@@ -37,3 +37,12 @@ cat >"$work/fonts.conf" <<CONF
 CONF
 DISPLAY=":$n" FONTCONFIG_FILE="$work/fonts.conf" \
     expect_refusal "only ${proportional:-no font} on offer" '^tegularis: no usable Japanese font: install fonts-ipafont-gothic$'
+
+# An argument the game does not take is refused before any window is tried: status 2, not
+# the 1 of a failed start, even with no display at all.
+status=0
+DISPLAY=":$n" timeout 30 "$game" --no-such-option >"$work/out" 2>"$work/err" || status=$?
+[ "$status" -eq 2 ] || fail "unknown option: exit status $status, expected 2 ($(cat "$work/err"))"
+[ "$(cat "$work/err")" = "tegularis: unknown option '--no-such-option' (try 'tegularis --help')" ] ||
+    fail "unknown option: $(cat "$work/err")"
+echo "unknown option: $(cat "$work/err")"

@@ -190,9 +190,7 @@ std::vector<std::uint16_t> path_to(const std::vector<Node>& nodes, std::int32_t 
 void start_headless() {
     headless_reset();
     game = initial_game_state();
-    set_windowed(1);
-    platform_start();
-    draw_to_back_buffer(BACK_BUFFER);
+    game_start();
     present_frame();  // the present before the first pass
 }
 

@@ -1,0 +1,27 @@
+// What differs between the systems the SDL platform runs on: where the fonts are found,
+// what SDL is told before it starts, and how a failed start reaches the player. Each
+// system has one file of these (sdl_target_linux.cpp, ...), and the build picks it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// A font face able to draw Japanese, as the system offers it.
+struct FontFace {
+    std::string file;
+    int index = 0;  // the face inside a font collection
+    std::string family;
+    int weight = 400;        // OpenType scale
+    bool preferred = false;  // the game's own face (IPAGothic)
+};
+
+// The Japanese faces to try, in any order; the drawing code checks and ranks them.
+std::vector<FontFace> target_japanese_faces();
+// One line telling the player how to get the font when no face is usable.
+const char* target_missing_font_hint();
+// SDL hints set before SDL starts.
+void target_prepare_sdl();
+// What to tell a player whose system has no display for the window, after SDL's reason.
+const char* target_no_display_hint();
+// Tells the player, where they will see it, why the game cannot go on: one line.
+void target_report(const std::string& line);

@@ -1,0 +1,17 @@
+// The game's command line: what it was asked to do, and what it says back. The window
+// opens only for Play; everything else is answered on the terminal.
+#pragma once
+
+#include <string>
+
+struct GameCommand {
+    enum Action { Play, ShowVersion, ShowHelp, Refuse };
+    Action action = Play;
+    std::string error;  // Refuse: what is wrong, in one line
+};
+
+GameCommand parse_game_command(int argc, const char* const* argv);
+
+// Carries out a command that does not play: prints the version, the help or the refusal,
+// and returns the exit status (0, or 2 for a refusal). Play is run_game's to do.
+int answer_game_command(const GameCommand& command);

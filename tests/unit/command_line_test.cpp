@@ -1,0 +1,59 @@
+// The game's command line: its two options, and the refusal of anything else before a
+// window could open.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "shell/command_line.h"
+#include "version.h"
+
+namespace {
+
+struct CommandCase {
+    const char* name;
+    std::vector<const char*> args;
+    GameCommand::Action action;
+    const char* error;
+};
+
+const CommandCase COMMAND_CASES[] = {
+    {"NoArgumentsPlays", {}, GameCommand::Play, ""},
+    {"Version", {"--version"}, GameCommand::ShowVersion, ""},
+    {"Help", {"--help"}, GameCommand::ShowHelp, ""},
+    {"ShortHelp", {"-h"}, GameCommand::ShowHelp, ""},
+    {"UnknownOption", {"--fullscreen"}, GameCommand::Refuse, "unknown option '--fullscreen'"},
+    {"StrayArgument", {"room5"}, GameCommand::Refuse, "unexpected argument 'room5'"},
+    {"EmptyArgument", {""}, GameCommand::Refuse, "unexpected argument ''"},
+    {"BadAfterGood", {"--version", "-x"}, GameCommand::Refuse, "unknown option '-x'"},
+};
+
+class CommandLineTest : public testing::TestWithParam<CommandCase> {};
+
+TEST_P(CommandLineTest, Parses) {
+    const CommandCase& c = GetParam();
+    std::vector<const char*> argv{"tegularis"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const GameCommand command = parse_game_command(static_cast<int>(argv.size()), argv.data());
+    EXPECT_EQ(command.action, c.action);
+    EXPECT_EQ(command.error, c.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CommandLineTest, testing::ValuesIn(COMMAND_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CommandLineAnswer, VersionAndHelpGoToStandardOutputRefusalIsOneLineWithStatusTwo) {
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(answer_game_command({GameCommand::ShowVersion, ""}), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string("tegularis ") + TEGULARIS_VERSION + "\n");
+
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(answer_game_command({GameCommand::ShowHelp, ""}), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("usage: tegularis ", 0), 0u);
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(answer_game_command({GameCommand::Refuse, "unknown option '-x'"}), 2);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "tegularis: unknown option '-x' (try 'tegularis --help')\n");
+}
+
+}  // namespace
