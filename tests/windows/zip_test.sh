@@ -27,12 +27,10 @@ $top/tegularis-replay.exe
 $top/tegularis.exe"
 names=$(zipinfo -1 "$zip")
 [ "$names" = "$expected" ] || fail "the zip holds, in this order: $names"
-[ "$(zipinfo -T -l "$zip" | awk 'NF >= 9 {print $7 $8}' | sort -u | wc -l)" -eq 1 ] ||
+[ "$(zipinfo -T "$zip" | awk '/^-/ {print $7}' | sort -u | wc -l)" -eq 1 ] ||
     fail "the entries' time stamps differ: $(zipinfo -T "$zip")"
-if unzip -Z -v "$zip" | grep -q 'extra field'; then
-    unzip -Z -v "$zip" | grep -q 'There is no other extra field\|no extra field' ||
-        fail "entries carry extra fields"
-fi
+[ "$(unzip -Z -v "$zip" | grep 'length of extra field:' | grep -vc ' 0 bytes$')" -eq 0 ] ||
+    fail "entries carry extra fields"
 
 mkdir -p "$work/z"
 unzip -q "$zip" -d "$work/z"
@@ -49,13 +47,13 @@ subsystem() { x86_64-w64-mingw32-objdump -p "$1" | awk '/^Subsystem/ {print $2}'
 [ "$(subsystem "$d/tegularis.exe")" = 00000002 ] || fail "tegularis.exe is not a GUI program"
 [ "$(subsystem "$d/tegularis-replay.exe")" = 00000003 ] || fail "tegularis-replay.exe is not a console program"
 
-system_dlls=" kernel32.dll user32.dll gdi32.dll advapi32.dll shell32.dll ole32.dll oleaut32.dll
-  imm32.dll winmm.dll version.dll setupapi.dll msvcrt.dll cfgmgr32.dll hid.dll dinput8.dll "
+system_dlls=(kernel32.dll user32.dll gdi32.dll advapi32.dll shell32.dll ole32.dll oleaut32.dll
+    imm32.dll winmm.dll version.dll setupapi.dll msvcrt.dll cfgmgr32.dll hid.dll dinput8.dll)
 for exe in tegularis.exe tegularis-replay.exe; do
     dlls=$(x86_64-w64-mingw32-objdump -p "$d/$exe" | awk '/DLL Name:/ {print tolower($3)}')
     [ -n "$dlls" ] || fail "$exe imports nothing"
     for dll in $dlls; do
-        [[ $system_dlls == *" $dll "* ]] || fail "$exe imports $dll, not a DLL of Windows itself"
+        printf '%s\n' "${system_dlls[@]}" | grep -qxF "$dll" || fail "$exe imports $dll, not a DLL of Windows itself"
     done
     for path in "$source_dir" "${XDG_CACHE_HOME:-$HOME/.cache}/tegularis"; do
         ! grep -qaF "$path" "$d/$exe" || fail "$exe holds the build path $path"
@@ -64,7 +62,7 @@ for exe in tegularis.exe tegularis-replay.exe; do
         fail "the resources of $exe cannot be read: $(cat "$work/windres.err")"
     grep -q 'PerMonitorV2' "$work/$exe.rc" && grep -q '>UTF-8<' "$work/$exe.rc" ||
         fail "$exe's manifest lacks per-monitor DPI awareness or the UTF-8 code page"
-    grep -q "\"ProductVersion\", \"$version\"" "$work/$exe.rc" || fail "$exe has no version resource of $version"
+    grep -q "VALUE \"ProductVersion\", \"$version\"" "$work/$exe.rc" || fail "$exe has no version resource of $version"
 done
-grep -q 'ICON' "$work/tegularis.exe.rc" || fail "tegularis.exe has no icon"
+grep -q 'RT_GROUP_ICON' "$work/tegularis.exe.rc" || fail "tegularis.exe has no icon"
 echo "zip contents, subsystems, imports, resources and stamps as expected"
