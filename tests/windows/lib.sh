@@ -33,3 +33,13 @@ unpack() {
     unzip -q "$1" -d "$2"
     find "$2" -name tegularis.exe -printf '%h\n' | head -n1
 }
+
+# wine_start_game PROGRAM.exe: starts it under Wine, waits for its window (the one shown:
+# Wine may also make hidden ones of the same name) and gives it the focus.
+wine_start_game() {
+    "$wine64" "$@" 2>"$work/game.err" &
+    game_pid=$!
+    window=$(timeout 60 xdotool search --sync --onlyvisible --name '^TEGULARIS$' | head -n1) || true
+    [ -n "$window" ] || fail "no window captioned TEGULARIS appeared"
+    xdotool windowfocus --sync "$window"
+}

@@ -5,9 +5,9 @@
 # input (status 2, the same one line), Ctrl+Z in a script included.
 # Usage: replay_test.sh ZIP LINUX_REPLAY ROUTES_DIR
 . "$(dirname "$0")/lib.sh"
-zip=$1
-linux=$2
-routes=$3
+zip=$(realpath "$1")
+linux=$(realpath "$2")
+routes=$(realpath "$3")
 
 dir=$(unpack "$zip" "$work/unzipped")
 wine_start

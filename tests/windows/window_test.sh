@@ -6,18 +6,21 @@
 # its font beside it, the game says so in a message box and ends with status 1.
 # Usage: window_test.sh ZIP LINUX_REPLAY
 . "$(dirname "$0")/lib.sh"
-zip=$1
-linux=$2
+zip=$(realpath "$1")
+linux=$(realpath "$2")
 
 dir=$(unpack "$zip" "$work/ゲーム フォルダ")
 
-# What the Linux build draws: the title, the title after Down, room 0 a while after Enter.
+# What the Linux build draws: the title, the title after Down, and room 0 after Enter, once
+# for each second its clock may show while the screenshots are taken.
 printf '.\n' >"$work/title.txt"
 printf '.\ndown\n' >"$work/down.txt"
-printf '.\ndown\n.\nup\n.\nenter\n180 .\n' >"$work/room0.txt"
+printf '.\ndown\n.\nup\n.\nenter\n1800 .\n' >"$work/room0.txt"
 "$linux" --quiet --shot "1:$work/linux_title.png" "$work/title.txt" >/dev/null
 "$linux" --quiet --shot "2:$work/linux_down.png" "$work/down.txt" >/dev/null
-"$linux" --quiet --shot "186:$work/linux_room0.png" "$work/room0.txt" >/dev/null
+room0_shots=()
+for second in $(seq 0 29); do room0_shots+=(--shot "$((6 + 60 * second + 30)):$work/linux_room0_$second.png"); done
+"$linux" --quiet "${room0_shots[@]}" "$work/room0.txt" >/dev/null
 
 start_xvfb
 wine_start
@@ -26,16 +29,20 @@ same_as() {  # same_as REFERENCE SHOT: the window shows exactly the Linux pictur
 }
 title() { same_as title "$1"; }
 down() { same_as down "$1"; }
-room0() { same_as room0 "$1"; }
+room0() {
+    local second
+    for second in $(seq 0 29); do same_as "room0_$second" "$1" && return 0; done
+    return 1
+}
 differs() { compare -metric AE "$work/$1.png" "$work/linux_$2.png" null: 2>&1 || true; }
 
-start_game "$wine64" "$dir/tegularis.exe"
+wine_start_game "$dir/tegularis.exe"
 until_shown title_shot title || fail "the title differs from Linux's in $(differs title_shot title) pixels"
 press Down
 until_shown down_shot down || fail "after Down the title differs from Linux's in $(differs down_shot down) pixels"
 press Up
 press Return
-until_shown room0_shot room0 || fail "room 0 differs from Linux's in $(differs room0_shot room0) pixels"
+until_shown room0_shot room0 || fail "room 0 differs from Linux's in $(differs room0_shot room0_1) pixels"
 
 xdotool key --window "$window" alt+F4
 status=0
@@ -49,7 +56,7 @@ mkdir -p "$work/no font"
 cp "$dir/tegularis.exe" "$work/no font/"
 "$wine64" "$work/no font/tegularis.exe" 2>"$work/game.err" &
 game_pid=$!
-box=$(timeout 30 xdotool search --sync --name '^TEGULARIS$' | head -n1) || true
+box=$(timeout 60 xdotool search --sync --onlyvisible --name '^TEGULARIS$' | head -n1) || true
 [ -n "$box" ] || fail "no message box appeared without the font"
 grep -q 'ipag.ttf' "$work/game.err" || fail "the missing font is not named: $(cat "$work/game.err")"
 xdotool windowfocus --sync "$box"
