@@ -5,11 +5,13 @@
 //
 // title: the title menu; room5: room 5 with EasyMode (the room and its 25 lines of sign
 // text every frame), started again from the same state whenever the player leaves it.
+// Prints the renderer SDL chose and the passes per second it kept.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/sdl_platform.h"
 #include "shell/game_state.h"
 #include "shell/main_loop.h"
 
@@ -20,6 +22,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!game_start()) return 1;
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(sdl_renderer(), &info);
+    std::printf("renderer: %s\n", info.name);
+    std::fflush(stdout);
     GameState start = game;
     if (room5) {
         start.scene = Play;
@@ -31,9 +37,14 @@ int main(int argc, char** argv) {
         game = start;
     }
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(std::atoi(argv[2]));
+    const auto begin = std::chrono::steady_clock::now();
+    long passes = 0;
     while (std::chrono::steady_clock::now() < end) {
         if (room5 && (game.scene != Play || game.room != 5)) game = start;
         if (!game_pass()) break;
+        ++passes;
     }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    std::printf("passes per second: %.1f\n", static_cast<double>(passes) / seconds);
     return game_end();
 }
