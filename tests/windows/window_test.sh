@@ -3,11 +3,13 @@
 # letters, under Wine and Xvfb: its window shows the title pixel for pixel as the Linux
 # `tegularis-replay --shot` draws it; Down moves the mark; Up then Enter starts play and
 # room 0 shows as on Linux; closing the window (Alt+F4) ends the game with status 0. Without
-# its font beside it, the game says so in a message box and ends with status 1.
-# Usage: window_test.sh ZIP LINUX_REPLAY
+# its font beside it, the game says so in a message box and ends with status 1. Its command
+# line answers as the Linux game's: --version, --help, and bad arguments refused with status 2.
+# Usage: window_test.sh ZIP LINUX_REPLAY LINUX_GAME
 . "$(dirname "$0")/lib.sh"
 zip=$(realpath "$1")
 linux=$(realpath "$2")
+linux_game=$(realpath "$3")
 
 dir=$(unpack "$zip" "$work/ゲーム フォルダ")
 
@@ -24,6 +26,19 @@ for second in $(seq 0 29); do room0_shots+=(--shot "$((6 + 60 * second + 30)):$w
 
 start_xvfb
 wine_start
+
+# The command line, before any window: the same answers, the same status.
+for args in "--version" "--help" "--bogus" "--version extra" "somefile"; do
+    # shellcheck disable=SC2086  # the arguments are split on purpose
+    { "$linux_game" $args >"$work/linux.out" 2>"$work/linux.err"; echo $? >"$work/linux.status"; } || true
+    # shellcheck disable=SC2086
+    { "$wine64" "$dir/tegularis.exe" $args >"$work/windows.out" 2>"$work/windows.err"; echo $? >"$work/windows.status"; } || true
+    [ "$(cat "$work/windows.status")" = "$(cat "$work/linux.status")" ] ||
+        fail "tegularis.exe $args: status $(cat "$work/windows.status"), on Linux $(cat "$work/linux.status")"
+    [ "$(tr -d '\r' <"$work/windows.out")" = "$(cat "$work/linux.out")" ] &&
+        [ "$(tr -d '\r' <"$work/windows.err")" = "$(cat "$work/linux.err")" ] ||
+        fail "tegularis.exe $args answers '$(cat "$work/windows.out" "$work/windows.err")', not as on Linux"
+done
 same_as() {  # same_as REFERENCE SHOT: the window shows exactly the Linux picture
     [ "$(compare -metric AE "$work/$2.png" "$work/linux_$1.png" null: 2>&1)" = "0" ]
 }
@@ -66,4 +81,4 @@ status=0
 wait "$game_pid" || status=$?
 game_pid=
 [ "$status" -eq 1 ] || fail "without the font the game ended with status $status, not 1"
-echo "title, Down, room 0 pixel-identical to Linux; Alt+F4 ends with 0; no font: a message box and 1"
+echo "command line as on Linux; title, Down, room 0 pixel-identical to Linux; Alt+F4 ends with 0; no font: a message box and 1"
