@@ -4,9 +4,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -191,6 +194,12 @@ TEST(Settings, AcceptsValuesInRange) {
         {"airborne=1", [](const GameState& s) { return s.airborne == 1; }},
         {"frame_clock=2147483647", [](const GameState& s) { return s.frame_clock == 2147483647; }},
         {"goal_score=-2147483648", [](const GameState& s) { return s.goal_score == INT32_MIN; }},
+        // Outside the goal table the score stays as it is and the result screen names no
+        // goal: values the game handles, so they can be set.
+        {"goal_id=20", [](const GameState& s) { return s.goal_id == 20; }},
+        {"goal_id=-1", [](const GameState& s) { return s.goal_id == -1; }},
+        {"goal_id=2147483647", [](const GameState& s) { return s.goal_id == INT32_MAX; }},
+        {"goal_id=-2147483648", [](const GameState& s) { return s.goal_id == INT32_MIN; }},
         {"checkpoint.entry=12132", [](const GameState& s) { return s.checkpoint.entry == 12132; }},
         {"vanish_timer=779", [](const GameState& s) { return s.vanish_timer == 779; }},
         {"player_x=-7.7", [](const GameState& s) { return s.player_x == -7.7f; }},
@@ -229,6 +238,7 @@ TEST(Settings, RefusesWithoutChangingTheState) {
         {"ability=0", "ability", "0 is out of range (1 to 9)"},
         {"offered_ability=10", "offered_ability", "10 is out of range (0 to 9, or 109)"},
         {"goal_score=2147483648", "goal_score", "2147483648 is out of range"},
+        {"goal_id=-2147483649", "goal_id", "-2147483649 is out of range (-2147483648 to 2147483647)"},
         {"continues=99999999999999999999999999", "continues", "99999999999999999999999999 is out of range"},
         {"room=1.5", "room", "'1.5' is not a decimal integer"},
         {"room=", "room", "'' is not a decimal integer"},
@@ -514,12 +524,42 @@ std::string slurp(const std::string& path) {
     return s.str();
 }
 
-CommandResult run_command(std::vector<std::string> args, const std::string& input = "") {
-    const std::string dir = ::testing::TempDir();
-    const std::string in_path = dir + "replay_cli_in.txt";
-    const std::string out_path = dir + "replay_cli_out.txt";
-    const std::string err_path = dir + "replay_cli_err.txt";
-    std::ofstream(in_path, std::ios::binary) << input;
+// A folder of the test's own, so that tests running at the same time never share a file;
+// removed with what it holds when the test ends.
+class ScratchDir {
+public:
+    ScratchDir() {
+        std::string pattern = ::testing::TempDir() + "replay_test_XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) {
+            ADD_FAILURE() << "mkdtemp " << pattern << ": " << std::strerror(errno);
+            return;
+        }
+        path_ = pattern + "/";
+    }
+    ~ScratchDir() {
+        std::error_code ignored;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    std::string path(const std::string& name) const { return path_ + name; }
+    std::string write(const std::string& name, const std::string& text) const {
+        const std::string file = path(name);
+        std::ofstream(file, std::ios::binary) << text;
+        return file;
+    }
+
+private:
+    std::string path_;
+};
+
+// Runs the tool with `input` on its standard input; its output and errors go to files in
+// `dir`.
+CommandResult run_command(const ScratchDir& dir, std::vector<std::string> args, const std::string& input = "") {
+    const std::string in_path = dir.write("in.txt", input);
+    const std::string out_path = dir.path("out.txt");
+    const std::string err_path = dir.path("err.txt");
     args.insert(args.begin(), REPLAY_TOOL);
     const pid_t pid = fork();
     if (pid == 0) {
@@ -542,15 +582,10 @@ CommandResult run_command(std::vector<std::string> args, const std::string& inpu
     return result;
 }
 
-std::string write_file(const std::string& name, const std::string& text) {
-    const std::string path = ::testing::TempDir() + name;
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
-}
-
 TEST(ReplayCommand, BadInputIsOneLineAndStatusTwo) {
-    const std::string good = write_file("replay_good.txt", "3 .\n");
-    const std::string bad = write_file("replay_bad.txt", "enter\n# fine\njump\n");
+    const ScratchDir dir;
+    const std::string good = dir.write("good.txt", "3 .\n");
+    const std::string bad = dir.write("bad.txt", "enter\n# fine\njump\n");
     struct Case {
         std::vector<std::string> args;
         std::string input;
@@ -569,7 +604,7 @@ TEST(ReplayCommand, BadInputIsOneLineAndStatusTwo) {
         {{good, "--set"}, "", "tegularis-replay: --set needs NAME=VALUE"},
     };
     for (const Case& c : cases) {
-        const CommandResult r = run_command(c.args, c.input);
+        const CommandResult r = run_command(dir, c.args, c.input);
         EXPECT_EQ(r.status, 2) << c.error;
         EXPECT_EQ(r.out, "") << c.error;
         EXPECT_EQ(r.err.rfind(c.error, 0), 0u) << r.err;
@@ -579,10 +614,11 @@ TEST(ReplayCommand, BadInputIsOneLineAndStatusTwo) {
 
 TEST(ReplayCommand, RunsAScriptFromAFileOrStandardInput) {
     const std::string script = "down\nenter\n2 esc # back\n";
-    const std::string path = write_file("replay_run.txt", script);
+    const ScratchDir dir;
+    const std::string path = dir.write("run.txt", script);
 
-    const CommandResult file = run_command({"--draw", path});
-    const CommandResult piped = run_command({"--draw", "-"}, script);
+    const CommandResult file = run_command(dir, {"--draw", path});
+    const CommandResult piped = run_command(dir, {"--draw", "-"}, script);
     EXPECT_EQ(file.status, 0);
     EXPECT_EQ(file.err, "");
     EXPECT_EQ(file.out, piped.out);
@@ -599,7 +635,7 @@ TEST(ReplayCommand, RunsAScriptFromAFileOrStandardInput) {
     EXPECT_EQ(trace[3].get("pass")->text, "4");
     EXPECT_EQ(trace[3].get("scene")->text, "0");
 
-    const CommandResult quiet = run_command({"--quiet", "--draw", "--set", "title_cursor=1", "--", path});
+    const CommandResult quiet = run_command(dir, {"--quiet", "--draw", "--set", "title_cursor=1", "--", path});
     EXPECT_EQ(quiet.status, 0);
     JsonValue last;
     ASSERT_TRUE(JsonReader::parse(quiet.out.substr(0, quiet.out.size() - 1), last)) << quiet.out;
