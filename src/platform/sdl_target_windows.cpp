@@ -85,3 +85,7 @@ void target_report(const std::string& line) {
     std::fflush(stderr);
     MessageBoxW(nullptr, wide(line).c_str(), L"TEGULARIS", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }
+
+bool target_paces_present() { return true; }
+
+bool target_holds_in_background() { return true; }
