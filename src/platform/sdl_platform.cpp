@@ -379,7 +379,7 @@ int pump_messages() {
     SDL_Event e;
     while (!s.closed && SDL_PollEvent(&e)) handle_event(e);
     // In the background the game is held here until it is focused again or closed.
-    while (!s.closed && !s.focused) {
+    while (!s.closed && !s.focused && target_holds_in_background()) {
         if (SDL_WaitEventTimeout(&e, PAUSED_WAKE_MS)) handle_event(e);
     }
     if (s.closed) return -1;
@@ -398,7 +398,7 @@ int present_frame() {
     Sdl& s = sdl();
     if (!s.started) return -1;
     if (!show_back_buffer()) return -1;
-    pace_present();
+    if (target_paces_present()) pace_present();
     return 0;
 }
 

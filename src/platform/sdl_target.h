@@ -25,3 +25,9 @@ void target_prepare_sdl();
 const char* target_no_display_hint();
 // Tells the player, where they will see it, why the game cannot go on: one line.
 void target_report(const std::string& line);
+// Whether present_frame waits out the rest of a display refresh itself (not where the
+// host's frames already come once per refresh and nothing may block: the browser).
+bool target_paces_present();
+// Whether pump_messages holds the game while the window is in the background (not where
+// nothing may block: the browser stops sending frames to a hidden page instead).
+bool target_holds_in_background();

@@ -76,3 +76,7 @@ const char* target_no_display_hint() {
 }
 
 void target_report(const std::string& line) { std::fprintf(stderr, "tegularis: %s\n", line.c_str()); }
+
+bool target_paces_present() { return true; }
+
+bool target_holds_in_background() { return true; }

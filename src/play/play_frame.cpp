@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int MIN_FRAME_MS = 16;
 constexpr float PLAYER_SIZE = 15.0f;  // side of the collision square, pixels
 constexpr float GRAVITY = 0.3f;       // pixels per frame per frame
 constexpr float GRAVITY_DUMBBELL = 1.0f;

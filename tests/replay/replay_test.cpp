@@ -24,6 +24,7 @@
 #include "replay/settings.h"
 #include "replay/trace.h"
 #include "shell/game_state.h"
+#include "version.h"
 
 namespace {
 
@@ -726,6 +727,20 @@ TEST(ReplayCommand, BadInputIsOneLineAndStatusTwo) {
         EXPECT_EQ(r.err.rfind(c.error, 0), 0u) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
+}
+
+TEST(ReplayCommand, VersionAndHelpAnswerWithoutRunning) {
+    const ScratchDir dir;
+    const CommandResult version = run_command(dir, {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("tegularis-replay ") + TEGULARIS_VERSION + "\n");
+    EXPECT_EQ(version.err, "");
+    // Before anything else is read: a script that would be refused is not looked at.
+    const CommandResult help = run_command(dir, {"--help", "/nonexistent/route.txt"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("usage: tegularis-replay [--draw]", 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("--shot PASS:FILE.png"), std::string::npos) << help.out;
+    EXPECT_EQ(help.err, "");
 }
 
 TEST(ReplayCommand, RunsAScriptFromAFileOrStandardInput) {

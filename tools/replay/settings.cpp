@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "replay/float_text.h"
 #include "replay/script.h"
 
 namespace {
@@ -142,8 +143,8 @@ bool parse_decimal(std::string_view text, double& wide, float& value) {
     // The magnitude is read here and signed below, so that '+' reads like '-'.
     const char* first = body.data();
     const char* last = body.data() + body.size();
-    auto wide_result = std::from_chars(first, last, wide, std::chars_format::fixed);
-    auto narrow_result = std::from_chars(first, last, value, std::chars_format::fixed);
+    auto wide_result = text_to_double(first, last, wide);
+    auto narrow_result = text_to_float(first, last, value);
     if (wide_result.ptr != last || narrow_result.ptr != last) return false;
     if (wide_result.ec == std::errc::result_out_of_range) wide = 0.0;
     if (narrow_result.ec == std::errc::result_out_of_range) value = 0.0f;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "play/tiles.h"
+#include "replay/float_text.h"
 
 namespace {
 
@@ -60,8 +61,7 @@ void append_float(std::string& out, float value) {
         return;
     }
     char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr);
+    out.append(buffer, float_to_text(buffer, buffer + sizeof buffer, value));
 }
 
 void append_json_string(std::string& out, const std::string& text) {

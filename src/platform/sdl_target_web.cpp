@@ -1,0 +1,40 @@
+// The SDL platform in a web browser: the font is the one file the page brings along
+// (written into the page's file system before the game starts), SDL's only video driver
+// is the page's canvas, and a failed start reaches the page as one line (the page shows
+// it). The page's animation frames pace the game and a hidden page gets none, so nothing
+// here waits.
+#include <cstdio>
+
+#include "platform/sdl_target.h"
+
+namespace {
+
+const char* const FONT_FILE = "/ipag.ttf";
+
+}  // namespace
+
+std::vector<FontFace> target_japanese_faces() {
+    std::vector<FontFace> faces;
+    if (std::FILE* f = std::fopen(FONT_FILE, "rb"); f != nullptr) {
+        std::fclose(f);
+        FontFace face;
+        face.file = FONT_FILE;
+        face.family = "IPAGothic";
+        face.weight = 400;
+        face.preferred = true;
+        faces.push_back(face);
+    }
+    return faces;
+}
+
+const char* target_missing_font_hint() { return "the page's font (ipag.ttf) did not load"; }
+
+void target_prepare_sdl() {}
+
+const char* target_no_display_hint() { return "this browser gave the game no canvas to draw on"; }
+
+void target_report(const std::string& line) { std::fprintf(stderr, "tegularis: %s\n", line.c_str()); }
+
+bool target_paces_present() { return false; }
+
+bool target_holds_in_background() { return false; }

@@ -1,0 +1,102 @@
+// Figures of the web build (never a test): the page's download without the font,
+// gzipped; page load to first frame in headless Chromium from a local server; passes per
+// second of the node replay tool against the Linux one; passes per second in the page
+// over ten seconds of play and its slowest pass.
+import { readFile, readdir, rm, writeFile } from 'node:fs/promises';
+import { join } from 'node:path';
+import { gzipSync } from 'node:zlib';
+import {
+  closeBrowser, dist, feed, launchBrowser, nativeReplay, nodeReplay, openPage, root, run,
+  scriptPasses, startServer, tempDir, waitForPasses,
+} from './lib.mjs';
+
+const kb = (n) => `${(n / 1024).toFixed(0)} KB`;
+
+// --- download size ----------------------------------------------------------------------
+let plain = 0, zipped = 0;
+const sizes = [];
+for (const file of (await readdir(join(dist, 'web'))).sort()) {
+  if (file === 'ipag.ttf' || file.endsWith('.txt')) continue;
+  const bytes = await readFile(join(dist, 'web', file));
+  const gz = gzipSync(bytes, { level: 9 }).length;
+  plain += bytes.length;
+  zipped += gz;
+  sizes.push(`${file} ${kb(bytes.length)} (${kb(gz)})`);
+}
+const font = (await readFile(join(dist, 'web', 'ipag.ttf'))).length;
+console.log(`page download without the font: ${kb(plain)}, gzipped ${kb(zipped)} [${sizes.join(', ')}]; the font ${kb(font)}`);
+
+// --- node replay tool against Linux ----------------------------------------------------
+// A route played lap after lap (Enter on the result screen starts the next game), about
+// 1.2 million passes, with --quiet as the replay bench runs it.
+{
+  const route = await readFile(join(root, 'routes', 'goal-08.txt'), 'utf8');
+  const lap = `${route}\nenter\n.\n`;
+  const perLap = scriptPasses(lap).length;
+  const laps = Math.ceil(1200000 / perLap);
+  const dir = await tempDir();
+  const script = join(dir, 'laps.txt');
+  await writeFile(script, lap.repeat(laps));
+  // CPU seconds (user + system) of the run, from bash's `times`: the machine may be busy.
+  const cpu = async (program, args) => {
+    const quoted = [program, ...args].map((a) => `'${a.replace(/'/g, "'\\''")}'`).join(' ');
+    const result = await run('bash', ['-c', `${quoted} >/dev/null || exit 1; times`]);
+    if (result.status !== 0) throw new Error(result.stderr);
+    const [user, system] = result.stdout.toString().trim().split('\n').pop().split(' ')
+      .map((t) => { const [, m, sec] = t.match(/(\d+)m([\d.]+)s/); return Number(m) * 60 + Number(sec); });
+    return user + system;
+  };
+  const native = await cpu(nativeReplay, ['--quiet', script]);
+  const web = await cpu('node', [nodeReplay, '--quiet', script]);
+  const passes = laps * perLap;
+  console.log(`replay --quiet, ${passes} passes, by CPU time: node ${(passes / web / 1000).toFixed(0)} k passes/s, ` +
+    `Linux ${(passes / native / 1000).toFixed(0)} k passes/s (${(100 * native / web).toFixed(0)} %)` +
+    (nativeReplay.includes('/build/test/') ? ' [Linux tool built with the sanitizers]' : ''));
+  await rm(dir, { recursive: true, force: true });
+}
+
+// --- the page -----------------------------------------------------------------------------
+const { server, url } = await startServer();
+const browser = await launchBrowser();
+try {
+  const loads = [];
+  for (let i = 0; i < 5; ++i) {
+    const page = await openPage(browser, url, `(() => {
+      let module;
+      Object.defineProperty(window, 'Module', { configurable: true, get: () => module, set: (m) => {
+        module = m;
+        m.afterPass = (n) => { if (n === 2) window.firstFrame = performance.now(); };
+      } });
+    })()`);
+    await page.waitForFunction(() => window.firstFrame !== undefined, { timeout: 60000 });
+    loads.push(await page.evaluate(() => window.firstFrame));
+    await page.close();
+  }
+  loads.sort((a, b) => a - b);
+  console.log(`page load to first frame: median ${loads[2].toFixed(0)} ms (of ${loads.map((t) => t.toFixed(0)).join(', ')})`);
+
+  // Ten seconds of play from a long route, fed pass by pass.
+  const route = await readFile(join(root, 'routes', 'goal-19.txt'), 'utf8');
+  const passes = scriptPasses(route);
+  const page = await openPage(browser, url, `(() => {
+    let module;
+    Object.defineProperty(window, 'Module', { configurable: true, get: () => module, set: (m) => {
+      module = m;
+      if (!m.beforePass) m.beforePass = () => false;
+      m.afterPass = (n, ms) => { (window.passTimes = window.passTimes || []).push([performance.now(), ms, Module._tegularis_scene()]); };
+    } });
+  })()`);
+  await feed(page, passes, passes.length);
+  await waitForPasses(page, 60 + 600, 120000);
+  const times = (await page.evaluate(() => window.passTimes)).slice(60, 660);
+  const inPlay = times.filter((t) => t[2] === 1);
+  const seconds = (times[times.length - 1][0] - times[0][0]) / 1000;
+  const slowest = Math.max(...inPlay.map((t) => t[1]));
+  const mean = inPlay.reduce((s, t) => s + t[1], 0) / inPlay.length;
+  console.log(`page in play: ${(times.length / seconds).toFixed(1)} passes per second over ${seconds.toFixed(1)} s ` +
+    `(${inPlay.length} of ${times.length} in play); a pass takes ${mean.toFixed(2)} ms on average, the slowest ${slowest.toFixed(2)} ms`);
+  await page.close();
+} finally {
+  await closeBrowser(browser);
+  server.close();
+}

@@ -1,0 +1,215 @@
+// Shared by the web checks and figures: paths, the tools, the local server, Debian's
+// headless Chromium, PNG pictures as pixels, and scripts fed to the page pass by pass.
+import { execFile, spawn } from 'node:child_process';
+import { mkdtemp, readFile, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { inflateSync } from 'node:zlib';
+import puppeteer from 'puppeteer-core';
+import { serve } from '../../web/serve.mjs';
+
+export const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+export const dist = join(root, 'dist');
+export const nodeReplay = join(dist, 'web-tools', 'tegularis-replay.js');
+export const nativeReplay = process.env.TEGULARIS_NATIVE_REPLAY ||
+  join(root, 'build', 'test', 'tools', 'replay', 'tegularis-replay');
+
+// Runs a program to its end: { status, stdout (Buffer), stderr }.
+export function run(program, args, input) {
+  return new Promise((done) => {
+    const child = execFile(program, args, { encoding: 'buffer', maxBuffer: 1 << 30 },
+      (error, stdout, stderr) => done({
+        status: error ? (typeof error.code === 'number' ? error.code : -1) : 0,
+        stdout, stderr: stderr.toString(),
+      }));
+    if (input !== undefined) child.stdin.end(input);
+  });
+}
+
+export async function tempDir() {
+  return mkdtemp(join(tmpdir(), 'tegularis-web-'));
+}
+
+// --- pictures ---------------------------------------------------------------------------
+
+// An 8-bit RGB or RGBA PNG (not interlaced) as { width, height, rgb } with 3 bytes a pixel.
+export function decodePng(bytes) {
+  if (bytes.readUInt32BE(0) !== 0x89504e47) throw new Error('not a PNG');
+  let offset = 8;
+  let width = 0, height = 0, channels = 0;
+  const data = [];
+  while (offset < bytes.length) {
+    const length = bytes.readUInt32BE(offset);
+    const type = bytes.toString('latin1', offset + 4, offset + 8);
+    const body = bytes.subarray(offset + 8, offset + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      const depth = body[8], colour = body[9], interlace = body[12];
+      if (depth !== 8 || (colour !== 2 && colour !== 6) || interlace !== 0) {
+        throw new Error(`unsupported PNG (depth ${depth}, colour type ${colour}, interlace ${interlace})`);
+      }
+      channels = colour === 2 ? 3 : 4;
+    } else if (type === 'IDAT') {
+      data.push(body);
+    } else if (type === 'IEND') {
+      break;
+    }
+    offset += 12 + length;
+  }
+  const raw = inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const pixels = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    const out = pixels.subarray(y * stride, (y + 1) * stride);
+    const up = y > 0 ? pixels.subarray((y - 1) * stride, y * stride) : Buffer.alloc(stride);
+    for (let i = 0; i < stride; ++i) {
+      const a = i >= channels ? out[i - channels] : 0;
+      const b = up[i];
+      const c = i >= channels ? up[i - channels] : 0;
+      let value = line[i];
+      if (filter === 1) value += a;
+      else if (filter === 2) value += b;
+      else if (filter === 3) value += (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        value += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      } else if (filter !== 0) throw new Error(`PNG filter ${filter}`);
+      out[i] = value & 0xff;
+    }
+  }
+  if (channels === 3) return { width, height, rgb: pixels };
+  const rgb = Buffer.alloc(width * height * 3);
+  for (let p = 0; p < width * height; ++p) pixels.copy(rgb, p * 3, p * 4, p * 4 + 3);
+  return { width, height, rgb };
+}
+
+// How many pixels differ between two pictures of the same size.
+export function differingPixels(a, b) {
+  if (a.width !== b.width || a.height !== b.height) {
+    throw new Error(`sizes differ: ${a.width}x${a.height} and ${b.width}x${b.height}`);
+  }
+  let count = 0;
+  for (let p = 0; p < a.width * a.height; ++p) {
+    const i = p * 3;
+    if (a.rgb[i] !== b.rgb[i] || a.rgb[i + 1] !== b.rgb[i + 1] || a.rgb[i + 2] !== b.rgb[i + 2]) ++count;
+  }
+  return count;
+}
+
+// The Linux picture of pass PASS of a script (text), from tegularis-replay --shot.
+export async function linuxShot(scriptText, pass) {
+  const dir = await tempDir();
+  try {
+    const png = join(dir, 'shot.png');
+    const result = await run(nativeReplay, ['--quiet', '--shot', `${pass}:${png}`, '-'], scriptText);
+    if (result.status !== 0) throw new Error(`tegularis-replay --shot: ${result.stderr}`);
+    return decodePng(await readFile(png));
+  } finally {
+    await rm(dir, { recursive: true, force: true });
+  }
+}
+
+// --- scripts ----------------------------------------------------------------------------
+
+// A replay script as one entry per pass: the KeyboardEvent.code values held.
+const CODES = {
+  left: 'ArrowLeft', right: 'ArrowRight', up: 'ArrowUp', down: 'ArrowDown',
+  z: 'KeyZ', x: 'KeyX', g: 'KeyG', enter: 'Enter', esc: 'Escape',
+};
+export function scriptPasses(text) {
+  const passes = [];
+  for (const raw of text.split('\n')) {
+    const tokens = raw.replace(/#.*/, '').trim().split(/[ \t]+/).filter((t) => t !== '');
+    if (tokens.length === 0) continue;
+    let count = 1;
+    if (/^\d+$/.test(tokens[0])) count = Number(tokens.shift());
+    const codes = tokens.filter((t) => t !== '.').map((t) => {
+      if (!CODES[t]) throw new Error(`unknown key ${t}`);
+      return CODES[t];
+    });
+    for (let i = 0; i < count; ++i) passes.push(codes);
+  }
+  return passes;
+}
+
+// --- the browser --------------------------------------------------------------------------
+
+export async function startServer() {
+  const server = await serve(join(dist, 'web'), 0);
+  return { server, url: `http://127.0.0.1:${server.address().port}/` };
+}
+
+// Debian's Chromium, headless, with a profile of its own and nothing reaching out.
+export async function launchBrowser() {
+  const profile = await tempDir();
+  const browser = await puppeteer.launch({
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    userDataDir: profile,
+    args: ['--no-sandbox', '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync',
+      '--disable-background-timer-throttling', '--disable-renderer-backgrounding'],
+    defaultViewport: { width: 640, height: 480, deviceScaleFactor: 1 },
+  });
+  browser.profile = profile;
+  return browser;
+}
+
+export async function closeBrowser(browser) {
+  await browser.close();
+  await rm(browser.profile, { recursive: true, force: true });
+}
+
+// A page that records every request it makes; `beforeLoad` runs in it before its scripts.
+export async function openPage(browser, url, beforeLoad) {
+  const page = await browser.newPage();
+  page.requests = [];
+  page.errors = [];
+  page.on('request', (request) => page.requests.push(request.url()));
+  page.on('pageerror', (error) => page.errors.push(String(error)));
+  if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
+  await page.goto(url, { waitUntil: 'load' });
+  return page;
+}
+
+// Installs the feed: pass n (from 1) holds the keys of feed[n - 1], sent through the page's
+// key path as key downs and ups; after `holdAfter` passes the game is held.
+export async function feed(page, passes, holdAfter) {
+  await page.evaluate((passes, holdAfter) => {
+    let held = new Set();
+    window.fedPasses = 0;
+    Module.beforePass = (n) => {
+      if (n > holdAfter) return false;
+      const want = new Set(n <= passes.length ? passes[n - 1] : []);
+      for (const code of held) if (!want.has(code)) Module.sendKey(code, false);
+      for (const code of want) if (!held.has(code)) Module.sendKey(code, true);
+      held = want;
+      window.fedPasses = n;
+      return true;
+    };
+  }, passes, holdAfter);
+}
+
+export async function waitForPasses(page, count, timeout = 120000) {
+  await page.waitForFunction((count) => window.Module && Module.calledRun && Module._tegularis_passes() >= count,
+    { timeout, polling: 50 }, count);
+}
+
+// The canvas as the player sees it, at 640 x 480 and scale 1.
+// The canvas alone, as the player sees it at 640 x 480 and scale 1 (the full-screen button
+// over its corner is hidden for the picture).
+export async function canvasPicture(page) {
+  await page.evaluate(() => { document.getElementById('fullscreen').style.visibility = 'hidden'; });
+  const png = await page.screenshot({ type: 'png', captureBeyondViewport: false,
+    clip: { x: 0, y: 0, width: 640, height: 480 } });
+  await page.evaluate(() => { document.getElementById('fullscreen').style.visibility = ''; });
+  return decodePng(Buffer.from(png));
+}
+
+export function spawnDetached(program, args) {
+  return spawn(program, args, { stdio: ['ignore', 'pipe', 'pipe'] });
+}

@@ -1,0 +1,274 @@
+// The page in Debian's headless Chromium, served from 127.0.0.1: nothing requested from
+// elsewhere, the same pixels as the Linux pictures of the same passes, real keys moving
+// the cursor and starting play, a route fed through the page's key path reaching its goal,
+// play paced to 16 ms on a fast display, and a one-line message when a file cannot load.
+import assert from 'node:assert/strict';
+import { readFile } from 'node:fs/promises';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+import {
+  canvasPicture, closeBrowser, decodePng, differingPixels, feed, launchBrowser, linuxShot, openPage,
+  root, run, nativeReplay, scriptPasses, startServer, waitForPasses,
+} from './lib.mjs';
+
+const TITLE = 0, PLAY = 1, RESULT = 5;
+let server, url, browser;
+
+// Runs in the page before its own scripts: the game starts held (no pass runs until a
+// check lets it go) unless `allow` passes are granted.
+function holdAtStart(allow) {
+  let module;
+  window.allowPasses = allow;
+  Object.defineProperty(window, 'Module', {
+    configurable: true,
+    get: () => module,
+    set: (value) => {
+      module = value;
+      if (!module.beforePass) module.beforePass = (n) => n <= window.allowPasses;
+    },
+  });
+}
+
+async function open(allow = 0, extra) {
+  const page = await openPage(browser, url, `(${holdAtStart})(${allow}); ${extra || ''}`);
+  return page;
+}
+
+function assertLocalOnly(page) {
+  assert.ok(page.requests.length > 0);
+  for (const request of page.requests) {
+    assert.ok(request.startsWith(url) || request.startsWith('data:') || request.startsWith('blob:'),
+      `a request left 127.0.0.1: ${request}`);
+  }
+  assert.deepEqual(page.errors, []);
+}
+
+const state = (page) => page.evaluate(() => ({
+  passes: Module._tegularis_passes(), scene: Module._tegularis_scene(), room: Module._tegularis_room(),
+  cursor: Module._tegularis_title_cursor(), goal: Module._tegularis_goal(), score: Module._tegularis_total_score(),
+}));
+
+before(async () => {
+  ({ server, url } = await startServer());
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  if (browser) await closeBrowser(browser);
+  if (server) server.close();
+});
+
+test('the first frame is the Linux picture of the title, loaded from 127.0.0.1 only', async () => {
+  const page = await open(2);
+  await waitForPasses(page, 2);  // the second pass presents the first frame
+  const picture = await canvasPicture(page);
+  assert.equal(differingPixels(picture, await linuxShot('2 .\n', 1)), 0);
+  assert.equal(await page.title(), 'TEGULARIS');
+  assert.equal(await page.$eval('#message', (m) => m.hidden), true);
+  assertLocalOnly(page);
+  await page.close();
+});
+
+test('on a high-DPI screen the picture is scaled by whole multiples in real pixels, centred on black', async () => {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 700, height: 500, deviceScaleFactor: 2 });
+  await page.evaluateOnNewDocument(`(${holdAtStart})(2)`);
+  await page.goto(url, { waitUntil: 'load' });
+  await waitForPasses(page, 2);
+  await page.evaluate(() => { document.getElementById('fullscreen').style.visibility = 'hidden'; });
+  const shot = decodePng(Buffer.from(await page.screenshot({ type: 'png', captureBeyondViewport: false })));
+  assert.deepEqual([shot.width, shot.height], [1400, 1000]);
+  const title = await linuxShot('2 .\n', 1);
+  // 1400 x 1000 real pixels hold the picture twice over, at (60, 20).
+  let wrong = 0;
+  for (let y = 0; y < 1000; ++y) {
+    for (let x = 0; x < 1400; ++x) {
+      const inside = x >= 60 && x < 1340 && y >= 20 && y < 980;
+      const want = inside ? ((((y - 20) >> 1) * 640) + ((x - 60) >> 1)) * 3 : -1;
+      const i = (y * 1400 + x) * 3;
+      for (let c = 0; c < 3; ++c) if (shot.rgb[i + c] !== (want < 0 ? 0 : title.rgb[want + c])) { ++wrong; break; }
+    }
+  }
+  assert.equal(wrong, 0);
+  await page.close();
+});
+
+test('held keys move the cursor and start play', async () => {
+  const page = await open(Infinity);
+  await waitForPasses(page, 1);
+  const waitFor = (check) => page.waitForFunction(check, { timeout: 20000, polling: 20 });
+  await page.keyboard.down('ArrowDown');
+  await waitFor(() => Module._tegularis_title_cursor() === 1);
+  await page.keyboard.up('ArrowDown');
+  await page.keyboard.down('ArrowUp');
+  await waitFor(() => Module._tegularis_title_cursor() === 0);
+  await page.keyboard.up('ArrowUp');
+  await page.keyboard.down('Enter');
+  await waitFor(() => Module._tegularis_scene() === 1);
+  await page.keyboard.up('Enter');
+  // Held right, the square runs: its room stays 0 and the picture goes on changing.
+  const first = await canvasPicture(page);
+  await page.keyboard.down('ArrowRight');
+  const start = (await state(page)).passes;
+  await waitForPasses(page, start + 20);
+  await page.keyboard.up('ArrowRight');
+  const later = await state(page);
+  assert.deepEqual([later.scene, later.room], [PLAY, 0]);
+  assert.ok(differingPixels(first, await canvasPicture(page)) > 0);
+  assertLocalOnly(page);
+  await page.close();
+});
+
+test('keys are let go when the page loses focus, and a hidden page runs no pass', async () => {
+  const hiding = `Object.defineProperty(document, 'hidden', { get: () => !!window.fakeHidden });
+    Object.defineProperty(document, 'visibilityState', { get: () => (window.fakeHidden ? 'hidden' : 'visible') });`;
+  const page = await open(Infinity, hiding);
+  await waitForPasses(page, 1);
+  await page.keyboard.down('Enter');
+  await page.waitForFunction(() => Module._tegularis_scene() === 1, { timeout: 20000 });
+  await page.keyboard.up('Enter');
+  const x = () => page.evaluate(() => Module._tegularis_player_x());
+  const after = async (count) => waitForPasses(page, (await state(page)).passes + count);
+  await page.keyboard.down('ArrowRight');
+  await after(10);
+  await page.evaluate(() => window.dispatchEvent(new FocusEvent('blur')));
+  await after(2);
+  const stopped = await x();
+  await after(10);
+  assert.equal(await x(), stopped, 'the square still runs with the page out of focus');
+  await page.keyboard.up('ArrowRight');
+
+  await page.evaluate(() => { window.fakeHidden = true; document.dispatchEvent(new Event('visibilitychange')); });
+  const held = (await state(page)).passes;
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  assert.equal((await state(page)).passes, held, 'passes ran while the page was hidden');
+  await page.evaluate(() => { window.fakeHidden = false; document.dispatchEvent(new Event('visibilitychange')); });
+  await waitForPasses(page, held + 5);
+  await page.close();
+});
+
+test('play starts in room 0 with the Linux picture of the same pass', async () => {
+  const script = 'down\n.\nup\n.\nenter\n12 right\n6 z\n10 .\n';
+  const passes = scriptPasses(script);
+  const page = await open(0);
+  await feed(page, passes, passes.length + 1);
+  await waitForPasses(page, passes.length + 1);
+  const now = await state(page);
+  assert.deepEqual([now.scene, now.room], [PLAY, 0]);
+  assert.equal(differingPixels(await canvasPicture(page), await linuxShot(script, passes.length)), 0);
+  assertLocalOnly(page);
+  await page.close();
+});
+
+test('a route fed through the page\'s keys reaches its goal\'s result screen', async () => {
+  const route = await readFile(join(root, 'routes', 'goal-08.txt'), 'utf8');
+  const linux = JSON.parse((await run(nativeReplay, ['--quiet', '-'], route)).stdout.toString());
+  assert.deepEqual([linux.scene, linux.goal_id], [RESULT, 8]);
+  const passes = scriptPasses(route);
+  const page = await open(0);
+  await feed(page, passes, passes.length + 1);
+  await waitForPasses(page, passes.length + 1, 300000);
+  const end = await state(page);
+  assert.deepEqual([end.scene, end.goal, end.score], [RESULT, 8, linux.total_score]);
+  assert.equal(differingPixels(await canvasPicture(page), await linuxShot(route, passes.length)), 0);
+  assertLocalOnly(page);
+  await page.close();
+});
+
+// A display at 125 Hz: menus run a pass per frame, play never faster than one per 16 ms.
+test('play keeps 16 ms between frames on a fast display; menus follow the display', async () => {
+  const fastDisplay = `window.requestAnimationFrame = (f) => setTimeout(() => f(performance.now()), 8);`;
+  const page = await open(Infinity, fastDisplay);
+  await waitForPasses(page, 1);
+  await page.evaluate(() => {
+    window.starts = [];
+    const hold = Module.beforePass;
+    Module.beforePass = (n) => {
+      window.starts.push([performance.now(), Module._tegularis_scene()]);
+      return hold(n);
+    };
+  });
+  await page.waitForFunction(() => window.starts.length >= 60, { timeout: 20000 });
+  await page.keyboard.down('Enter');
+  await page.waitForFunction(() => window.starts.filter((s) => s[1] === 1).length >= 60, { timeout: 30000 });
+  await page.keyboard.up('Enter');
+  const starts = await page.evaluate(() => window.starts);
+  const gaps = (scene) => starts.slice(1).map((s, i) => [s[0] - starts[i][0], s[1], starts[i][1]])
+    .filter(([, a, b]) => a === scene && b === scene).map(([gap]) => gap);
+  const play = gaps(PLAY);
+  const menus = gaps(TITLE);
+  // now_ms counts whole milliseconds: 16 of them are more than 15 real ones.
+  assert.ok(Math.min(...play) > 15, `a play pass came ${Math.min(...play)} ms after the one before`);
+  assert.ok(Math.min(...menus) < 14, `menu passes no faster than ${Math.min(...menus)} ms apart`);
+  await page.close();
+});
+
+// A pad with the standard mapping, plugged in and out while the game runs: the D-pad and
+// the stick (beyond 35 % of its travel) run the square; unplugged, it does nothing.
+function fakePad() {
+  const pad = { id: 'Test pad', index: 0, connected: true, mapping: 'standard', timestamp: 1,
+    axes: [0, 0, 0, 0], buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })) };
+  let plugged = false;
+  navigator.getGamepads = () => [plugged ? pad : null];
+  const announce = (type) => {
+    const event = new Event(type);
+    Object.defineProperty(event, 'gamepad', { value: pad });
+    window.dispatchEvent(event);
+  };
+  window.pad = {
+    plug: () => { plugged = true; pad.connected = true; announce('gamepadconnected'); },
+    unplug: () => { plugged = false; pad.connected = false; announce('gamepaddisconnected'); },
+    set: (button, axisX) => {
+      pad.buttons.forEach((b, i) => { b.pressed = i === button; b.value = i === button ? 1 : 0; });
+      pad.axes[0] = axisX;
+      pad.timestamp += 1;
+    },
+  };
+}
+
+test('the first pad runs the square with its D-pad and stick, plugged in or out at any time', async () => {
+  const page = await open(Infinity, `(${fakePad})();`);
+  await waitForPasses(page, 1);
+  await page.keyboard.down('Enter');
+  await page.waitForFunction(() => Module._tegularis_scene() === 1, { timeout: 20000 });
+  await page.keyboard.up('Enter');
+  await page.evaluate(() => window.pad.plug());
+  // Runs `setting` for 20 passes and returns how far the square went.
+  const travel = async (button, axisX) => {
+    await page.evaluate((b, x) => window.pad.set(b, x), button, axisX);
+    const x0 = await page.evaluate(() => Module._tegularis_player_x());
+    await waitForPasses(page, (await state(page)).passes + 20);
+    const x1 = await page.evaluate(() => Module._tegularis_player_x());
+    await page.evaluate(() => window.pad.set(-1, 0));
+    await waitForPasses(page, (await state(page)).passes + 5);
+    return x1 - x0;
+  };
+  const DPAD_LEFT = 14, DPAD_RIGHT = 15, NONE = -1;
+  assert.ok(await travel(DPAD_RIGHT, 0) > 0, 'the D-pad did not run right');
+  assert.ok(await travel(DPAD_LEFT, 0) < 0, 'the D-pad did not run left');
+  assert.equal(await travel(NONE, 0.3), 0, 'the stick ran at 30 %');
+  assert.ok(await travel(NONE, 0.5) > 0, 'the stick did not run at 50 %');
+  assert.ok(await travel(NONE, -0.5) < 0, 'the stick did not run left at 50 %');
+  await page.evaluate(() => window.pad.unplug());
+  assert.equal(await travel(DPAD_RIGHT, 0.9), 0, 'an unplugged pad still ran the square');
+  await page.evaluate(() => window.pad.plug());
+  assert.ok(await travel(DPAD_RIGHT, 0) > 0, 'the pad plugged in again did not run the square');
+  await page.close();
+});
+
+test('a page whose font or game cannot load says so in one line', async () => {
+  for (const file of ['ipag.ttf', 'tegularis.wasm']) {
+    const page = await browser.newPage();
+    await page.setRequestInterception(true);
+    page.on('request', (request) => {
+      if (request.url().endsWith('/' + file)) request.respond({ status: 404, body: 'not found' });
+      else request.continue();
+    });
+    await page.goto(url, { waitUntil: 'load' });
+    await page.waitForFunction(() => !document.getElementById('message').hidden, { timeout: 20000 });
+    const message = await page.$eval('#message', (m) => m.textContent);
+    assert.match(message, new RegExp(`^TEGULARIS cannot start: .*${file.replace('.', '\\.')}`));
+    assert.ok(!message.includes('\n'));
+    await page.close();
+  }
+});
