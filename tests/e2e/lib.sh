@@ -54,12 +54,14 @@ start_wm() {
 start_game() {
     "$@" 2>"$work/game.err" &
     game_pid=$!
-    # Asked again until found (at most 30 s): a search walks the window tree, and a window
-    # that closes meanwhile (SDL replaces its first one) makes that search fail.
+    # Asked again until found (at most 90 s: a sanitized game on a machine busy with the
+    # other tests starts slowly): a search walks the window tree, and a window that closes
+    # meanwhile (SDL replaces its first one) makes that search fail.
     window=
-    for _ in $(seq 120); do
+    for _ in $(seq 360); do
         window=$(xdotool search --name '^TEGULARIS$' 2>/dev/null | head -n1) || true
         [ -n "$window" ] && break
+        kill -0 "$game_pid" 2>/dev/null || fail "the game ended before its window appeared: $(cat "$work/game.err")"
         sleep 0.25
     done
     [ -n "$window" ] || fail "no window captioned TEGULARIS appeared"
