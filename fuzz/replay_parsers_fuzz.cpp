@@ -32,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Script script;
     ScriptError error;
     if (parse_script(text, script, error)) {
-        std::uint16_t all_keys = 0;
-        for (const ScriptKeyInfo& key : SCRIPT_KEYS) all_keys = static_cast<std::uint16_t>(all_keys | key.bit);
+        ScriptKeys all_keys = 0;
+        for (const ScriptKeyInfo& key : SCRIPT_KEYS) all_keys |= key.bit;
         for (const ScriptLine& line : script.lines) {
             check(line.count >= 1 && line.count <= MAX_REPEAT);
             check((line.keys & ~all_keys) == 0);

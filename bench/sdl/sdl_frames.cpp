@@ -1,8 +1,8 @@
 // What a frame costs over the SDL platform, in CPU time of this process (the renderer's
 // threads included): an empty frame (clear and present only), the title, and the heaviest
-// scene, room 5 with EasyMode (its sign text and the room); the CPU share of one core while
-// playing at the display's pace; and the time from process start to the first presented
-// frame. Needs a display: run.sh gives it an Xvfb of its own.
+// scene, room 5 with EasyMode (its sign text and the room), without and with --record; the
+// CPU share of one core while playing at the display's pace; and the time from process
+// start to the first presented frame. Needs a display: run.sh gives it an Xvfb of its own.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -19,6 +19,7 @@
 #include "platform/platform.h"
 #include "platform/sdl_platform.h"
 #include "screens/title.h"
+#include "session/session.h"
 #include "shell/game_state.h"
 #include "shell/main_loop.h"
 
@@ -108,6 +109,51 @@ int frame_costs() {
     print("room 5 with EasyMode", room, empty);
     std::printf("(room 5 started again %d times; %zu texts cached)\n", restarts, sdl_cached_texts());
     std::printf("CPU share of one core while playing: %.1f %%\n", 100.0 * room.cpu_ms_per_frame / room.wall_ms_per_frame);
+
+    // The same frames with --record: the session sees every pass's input and writes the file.
+    char folder[] = "/tmp/tegularis-bench-XXXXXX";
+    if (mkdtemp(folder) == nullptr) return 1;
+    const std::string file = std::string(folder) + "/run.txt";
+    GameCommand command;
+    command.record_path = file;
+    Cost recorded{};
+    {
+        GameSession session;
+        if (session.prepare(command) != 0) return 1;
+        sdl_set_pass_filter(&session);
+        game = start;
+        recorded = measure([&start, &restarts] {
+            if (game.scene != Play || game.room != 5) {
+                game = start;
+                ++restarts;
+            }
+            run_pass();
+        });
+        sdl_set_pass_filter(nullptr);
+        if (session.finish() != 0) return 1;
+        print("room 5 with EasyMode, --record", recorded, empty);
+        std::printf("--record adds %+.3f ms CPU/frame (%+.1f %%)\n", recorded.cpu_ms_per_frame - room.cpu_ms_per_frame,
+                    100.0 * (recorded.cpu_ms_per_frame - room.cpu_ms_per_frame) / room.cpu_ms_per_frame);
+    }
+    {
+        // The recording's own work, alone: one pass's input turned into a line and counted.
+        GameSession session;
+        std::remove(file.c_str());
+        if (session.prepare(command) != 0) return 1;
+        PassInput input;
+        constexpr int PASSES = 1000000;
+        const double t0 = seconds(CLOCK_THREAD_CPUTIME_ID);
+        for (int i = 0; i < PASSES; ++i) {
+            input.keys[KEY_RIGHT] = static_cast<std::uint8_t>((i / 7) % 2);  // a new line every 7 passes
+            input.pad = (i / 13) % 2 != 0 ? PAD_BUTTON1 : 0;
+            session.on_pass(input);
+        }
+        const double per_pass_us = (seconds(CLOCK_THREAD_CPUTIME_ID) - t0) * 1e6 / PASSES;
+        if (session.finish() != 0) return 1;
+        std::printf("the recording's own work: %.3f us CPU per pass (a new line every few passes)\n", per_pass_us);
+    }
+    std::remove(file.c_str());
+    rmdir(folder);
     platform_end();
     return 0;
 }

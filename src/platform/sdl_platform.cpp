@@ -1,6 +1,6 @@
 // The platform of the real game over SDL2: the window and its off-screen back buffer,
-// paced presenting, the keyboard in the game's key codes, the first game controller,
-// the millisecond clock, and the full-screen toggle (F11, Alt+Enter).
+// paced presenting, the keyboard in the game's key codes, the first game controller (which
+// also works the menus), the millisecond clock, and the full-screen toggle (F11, Alt+Enter).
 #include "platform/sdl_platform.h"
 
 #include <array>
@@ -48,6 +48,8 @@ struct Sdl {
     std::array<bool, SDL_NUM_SCANCODES> swallowed{};
     SDL_GameController* pad = nullptr;
     SDL_JoystickID pad_id = -1;
+    PassInput input;  // what the game reads in this pass
+    PassInputFilter* filter = nullptr;
     Clock::duration period{};
     Clock::time_point next_present{};
     bool pacing_started = false;
@@ -168,6 +170,42 @@ int pad_bits() {
     return bits;
 }
 
+// The pad's buttons that also count as keys, so that a pad alone plays the whole game:
+// Start, Back and the D-pad's Up and Down work the menus; A and B are Z and X, which the
+// game reads as keys for the second jump and for taking an ability (never Enter: mashing
+// jump must not confirm a menu line).
+struct PadKey {
+    SDL_GameControllerButton button;
+    int code;
+};
+constexpr PadKey PAD_KEYS[] = {
+    {SDL_CONTROLLER_BUTTON_START, KEY_ENTER},
+    {SDL_CONTROLLER_BUTTON_BACK, KEY_ESC},
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, KEY_UP},
+    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, KEY_DOWN},
+    {SDL_CONTROLLER_BUTTON_A, KEY_Z},
+    {SDL_CONTROLLER_BUTTON_B, KEY_X},
+};
+
+// Takes the pass's input from the keyboard and the pad, once the events are in, and lets the
+// filter see or replace it.
+void take_pass_input() {
+    Sdl& s = sdl();
+    PassInput& in = s.input;
+    in.keys.fill(0);
+    for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) {
+        if (!s.down[sc]) continue;
+        if (const int code = game_key_code(static_cast<SDL_Scancode>(sc)); code != 0) in.keys[code] = 1;
+    }
+    in.pad = pad_bits();
+    if (s.pad != nullptr) {
+        for (const PadKey& k : PAD_KEYS) {
+            if (SDL_GameControllerGetButton(s.pad, k.button) != 0) in.keys[k.code] = 1;
+        }
+    }
+    if (s.filter != nullptr) s.filter->on_pass(in);
+}
+
 // --- events -----------------------------------------------------------------------------
 
 void forget_keys() {
@@ -263,6 +301,7 @@ SDL_Renderer* sdl_renderer() { return sdl().renderer; }
 SDL_Surface* sdl_back_buffer() { return sdl().canvas.picture(); }
 bool sdl_fullscreen() { return sdl().fullscreen; }
 std::size_t sdl_cached_texts() { return sdl().canvas.cached_texts(); }
+void sdl_set_pass_filter(PassInputFilter* filter) { sdl().filter = filter; }
 
 int set_windowed(int windowed) {
     sdl().windowed = windowed != 0;
@@ -315,6 +354,7 @@ int platform_start() {
     s.font_size = DEFAULT_FONT_SIZE;
     s.pacing_started = false;
     forget_keys();
+    s.input = PassInput{};
     read_refresh_period();
     open_first_pad();
     return 0;
@@ -343,6 +383,7 @@ int pump_messages() {
         if (SDL_WaitEventTimeout(&e, PAUSED_WAKE_MS)) handle_event(e);
     }
     if (s.closed) return -1;
+    take_pass_input();
     return 0;
 }
 
@@ -362,28 +403,21 @@ int present_frame() {
 }
 
 int read_all_keys(char keys[KEY_COUNT]) {
-    const Sdl& s = sdl();
-    for (int k = 0; k < KEY_COUNT; ++k) keys[k] = 0;
-    for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) {
-        if (!s.down[sc]) continue;
-        if (const int code = game_key_code(static_cast<SDL_Scancode>(sc)); code != 0) keys[code] = 1;
-    }
+    const PassInput& in = sdl().input;
+    for (int k = 0; k < KEY_COUNT; ++k) keys[k] = static_cast<char>(in.keys[k]);
     return 0;
 }
 
 int is_key_down(int code) {
     if (code <= 0 || code >= KEY_COUNT) return 0;
-    char keys[KEY_COUNT];
-    read_all_keys(keys);
-    return keys[code];
+    return sdl().input.keys[code];
 }
 
 int read_pad(int selector) {
+    const PassInput& in = sdl().input;
     int bits = 0;
     if ((selector & 0x1000) != 0) {
-        char keys[KEY_COUNT];
-        read_all_keys(keys);  // once for all the keys below
-        const auto down = [&keys](int code) { return keys[code] != 0; };
+        const auto down = [&in](int code) { return in.keys[code] != 0; };
         if (down(KEY_DOWN) || down(KEY_NUMPAD2)) bits |= PAD_DOWN;
         if (down(KEY_LEFT) || down(KEY_NUMPAD4)) bits |= PAD_LEFT;
         if (down(KEY_RIGHT) || down(KEY_NUMPAD6)) bits |= PAD_RIGHT;
@@ -391,7 +425,7 @@ int read_pad(int selector) {
         if (down(KEY_Z)) bits |= PAD_BUTTON1;
         if (down(KEY_X)) bits |= PAD_BUTTON2;
     }
-    if ((selector & 0x1) != 0) bits |= pad_bits();
+    if ((selector & 0x1) != 0) bits |= in.pad;
     return bits;
 }
 

@@ -1,10 +1,15 @@
 // What the SDL platform offers beyond the game's platform operations: a look at its
-// window, for its own tests and benchmarks. The game itself never includes this.
+// window, for its own tests and benchmarks, and each pass's input, for recording and
+// watching scripts. The core never includes this.
 #pragma once
 
 #include <SDL2/SDL.h>
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
+
+#include "platform/platform.h"
 
 // The game's window while the platform runs, else null.
 SDL_Window* sdl_window();
@@ -14,3 +19,20 @@ SDL_Surface* sdl_back_buffer();
 bool sdl_fullscreen();
 // The number of rendered texts the platform keeps for redrawing at no cost.
 std::size_t sdl_cached_texts();
+
+// The input of one main-loop pass as the game reads it, taken once per pass at the end of
+// pump_messages: the key table (the keyboard, and the pad's Start, Back, D-pad Up and Down,
+// A and B as Enter, Esc, Up, Down, Z and X) and the bits the pad itself gives read_pad.
+struct PassInput {
+    std::array<std::uint8_t, KEY_COUNT> keys{};  // 1 = down, by key code
+    int pad = 0;                                 // PAD_* bits of the first game pad
+};
+
+// Sees each pass's input before the game reads it, and may replace it (--record, --watch).
+class PassInputFilter {
+public:
+    virtual ~PassInputFilter() = default;
+    virtual void on_pass(PassInput& input) = 0;
+};
+// The filter of the following passes; null for none.
+void sdl_set_pass_filter(PassInputFilter* filter);

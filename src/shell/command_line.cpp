@@ -11,13 +11,30 @@ namespace {
 constexpr int EXIT_BAD_USAGE = 2;
 
 const char USAGE[] =
-    "usage: tegularis [--version] [--help]\n"
+    "usage: tegularis [--record FILE [--force]] [--watch SCRIPT] [--version] [--help]\n"
     "\n"
     "Starts the game in a window.\n"
-    "  Up, Down   choose        Left, Right (numeric pad 4 6, the pad)  run\n"
-    "  Z (pad A)  jump          X (pad B)  take an ability\n"
-    "  Enter      confirm       Esc        leave the controls screen\n"
-    "  G          give up       F11 or Alt+Enter  full screen\n";
+    "  --record FILE   write what is played to FILE as a replay script (an existing FILE\n"
+    "                  is kept unless --force is given)\n"
+    "  --watch SCRIPT  play a replay script (- for standard input) in the window, then\n"
+    "                  hand over to the player\n"
+    "\n"
+    "  key          pad         menus                      play\n"
+    "  Up, Down     D-pad       choose\n"
+    "  Enter        Start       confirm\n"
+    "  Esc          Back        leave the controls screen\n"
+    "  Left, Right  stick       -                          run (also numeric pad 4 6)\n"
+    "  Z            A           -                          jump\n"
+    "  X            B           -                          take an ability\n"
+    "  G                        -                          give up\n"
+    "  F11 or Alt+Enter: full screen and back\n";
+
+GameCommand refuse(std::string error) {
+    GameCommand command;
+    command.action = GameCommand::Refuse;
+    command.error = std::move(error);
+    return command;
+}
 
 }  // namespace
 
@@ -29,13 +46,20 @@ GameCommand parse_game_command(int argc, const char* const* argv) {
             command.action = GameCommand::ShowVersion;
         } else if (arg == "--help" || arg == "-h") {
             command.action = GameCommand::ShowHelp;
+        } else if (arg == "--record" || arg == "--watch") {
+            std::string& path = arg == "--record" ? command.record_path : command.watch_path;
+            if (!path.empty()) return refuse(std::string(arg) + " may be given once");
+            const std::string_view file = i + 1 < argc && argv[i + 1] != nullptr ? argv[i + 1] : "";
+            if (file.empty() || file.starts_with("--")) return refuse(std::string(arg) + " needs a FILE");
+            path = argv[++i];
+        } else if (arg == "--force") {
+            command.force = true;
         } else {
-            command.action = GameCommand::Refuse;
-            command.error = arg.starts_with("-") ? "unknown option '" + std::string(arg) + "'"
-                                                 : "unexpected argument '" + std::string(arg) + "'";
-            return command;
+            return refuse(arg.starts_with("-") ? "unknown option '" + std::string(arg) + "'"
+                                               : "unexpected argument '" + std::string(arg) + "'");
         }
     }
+    if (command.force && command.record_path.empty()) return refuse("--force goes with --record FILE");
     return command;
 }
 

@@ -8,6 +8,11 @@ struct GameCommand {
     enum Action { Play, ShowVersion, ShowHelp, Refuse };
     Action action = Play;
     std::string error;  // Refuse: what is wrong, in one line
+    // Play: --record FILE writes what is played as a script (an existing FILE only with
+    // --force); --watch FILE plays a script before the player takes over. Empty when not given.
+    std::string record_path;
+    std::string watch_path;
+    bool force = false;
 };
 
 GameCommand parse_game_command(int argc, const char* const* argv);

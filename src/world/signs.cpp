@@ -26,8 +26,8 @@ struct Sign {
     int x;  // top-left corner of the text, pixels
     int y;
     Rgb colour;
-    const char* text;  // used as the format of the text drawing; none holds a '%'
-    int lines = 1;     // drawn this many times, REPEAT_LINE_STEP pixels apart downwards
+    const char* text;
+    int lines = 1;  // drawn this many times, REPEAT_LINE_STEP pixels apart downwards
 };
 
 // Drawn in this order, later texts over earlier ones. Room 1's list is in the colours of
@@ -102,6 +102,6 @@ void draw_signs() {
         if (sign.room != game.room || !shown(sign.when, game.ability)) continue;
         const Color colour = make_color(sign.colour.r, sign.colour.g, sign.colour.b);
         for (int i = 0; i < sign.lines; ++i)
-            draw_text_fmt(sign.x, sign.y + REPEAT_LINE_STEP * i, colour, sign.text);
+            draw_text_fmt(sign.x, sign.y + REPEAT_LINE_STEP * i, colour, "%s", sign.text);
     }
 }

@@ -3,7 +3,6 @@
 # exits with status 1: no display server, or no fixed-pitch Japanese font (a proportional
 # face such as IPAPGothic must not be taken for one).
 set -euo pipefail
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 game=$1
 work=$(mktemp -d)
@@ -21,9 +20,19 @@ expect_refusal() {
     echo "$what: $(cat "$work/err")"
 }
 
-# A display number no server listens on.
+# A display number no server listens on, held for the whole test by its lock file (made
+# with noclobber, so only one process can take it), which keeps X servers off it.
 n=$(( 500 + $$ % 400 ))
-while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+lock=
+while [ -z "$lock" ]; do
+    if [ ! -e "/tmp/.X11-unix/X$n" ] && ! grep -q "@/tmp/.X11-unix/X$n\$" /proc/net/unix 2>/dev/null &&
+        (set -o noclobber; printf '%10d\n' "$$" >"/tmp/.X$n-lock") 2>/dev/null; then
+        lock=/tmp/.X$n-lock
+    else
+        n=$((n + 1))
+    fi
+done
+trap 'rm -rf "$work" "$lock"' EXIT
 DISPLAY=":$n" expect_refusal "no display server" '^tegularis: no display'
 
 # Fonts: only the proportional face (or none at all) is on offer.

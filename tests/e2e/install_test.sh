@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# `cmake --install` into a staging folder (DESTDIR): the game, its desktop entry, its icon
-# in the hicolor theme and its AppStream metainfo land in their places and validate.
+# `cmake --install` into a staging folder (DESTDIR): the game, the replay tool, their manual
+# pages, the desktop entry, the icon in the hicolor theme and the AppStream metainfo land in
+# their places and validate.
 set -euo pipefail
 build=$1
 stage=$(mktemp -d)
@@ -11,8 +12,10 @@ DESTDIR="$stage" cmake --install "$build" --prefix /usr >"$stage.log" 2>&1 || { 
 rm -f "$stage.log"
 root="$stage/usr"
 id=org.tegularis.Tegularis
-[ -x "$root/bin/tegularis" ] || fail "no executable $root/bin/tegularis"
-for f in "share/applications/$id.desktop" "share/icons/hicolor/scalable/apps/$id.svg" "share/metainfo/$id.metainfo.xml"; do
+for f in bin/tegularis bin/tegularis-replay; do
+    [ -x "$root/$f" ] || fail "no executable $root/$f"
+done
+for f in share/man/man6/tegularis.6 share/man/man6/tegularis-replay.6 "share/applications/$id.desktop" "share/icons/hicolor/scalable/apps/$id.svg" "share/metainfo/$id.metainfo.xml"; do
     [ -s "$root/$f" ] || fail "missing $f"
 done
 

@@ -1,7 +1,6 @@
 # Shared by the end-to-end tests: an Xvfb of their own on a free display, the real game in
 # it, keys through XTest (xdotool), screenshots and pixel checks (ImageMagick).
 set -euo pipefail
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 unset WAYLAND_DISPLAY
 
 work=$(mktemp -d)
@@ -55,7 +54,14 @@ start_wm() {
 start_game() {
     "$@" 2>"$work/game.err" &
     game_pid=$!
-    window=$(timeout 30 xdotool search --sync --name '^TEGULARIS$' | head -n1) || true
+    # Asked again until found (at most 30 s): a search walks the window tree, and a window
+    # that closes meanwhile (SDL replaces its first one) makes that search fail.
+    window=
+    for _ in $(seq 120); do
+        window=$(xdotool search --name '^TEGULARIS$' 2>/dev/null | head -n1) || true
+        [ -n "$window" ] && break
+        sleep 0.25
+    done
     [ -n "$window" ] || fail "no window captioned TEGULARIS appeared"
     xdotool windowfocus --sync "$window"
 }

@@ -5,6 +5,10 @@
 # ending the game within 2 s with status 0.
 . "$(dirname "$0")/lib.sh"
 game=$1
+# The game's own exit below runs without LeakSanitizer: Mesa's software GL driver leaves a
+# little of its state behind, and SDL unloads the driver on the way out, so the report can
+# no longer name the library that made the leak (and no suppression can match it).
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 start_xvfb
 start_game "$game"

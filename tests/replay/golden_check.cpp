@@ -6,6 +6,7 @@
 //                               key, checkpoint.FIELD or tiles.ROW; numbers compare by value
 //   #> text "TEXT"              that pass drew this text
 //   #> no-text "TEXT"           that pass drew no such text
+//   #> draws N                  that pass made N drawing calls
 //   #> ends N                   the game ended the run after pass N (default: every pass ran)
 //
 // Usage: replay_golden_check TOOL CASE
@@ -28,9 +29,9 @@ namespace {
 struct Check {
     int line = 0;                 // of the case file
     std::uint64_t pass = 0;       // the pass it looks at
-    std::string kind;             // expect, text, no-text
+    std::string kind;             // expect, text, no-text, draws
     std::string key;              // expect: the key
-    std::string value;            // expect: the value; text: the text
+    std::string value;            // expect: the value; text: the text; draws: the count
 };
 
 int failures = 0;
@@ -167,7 +168,7 @@ int main(int argc, char** argv) {
         } else if (verb == "ends") {
             ends = std::strtoull(rest.c_str(), nullptr, 10);
             ends_given = true;
-        } else if (verb == "expect" || verb == "text" || verb == "no-text") {
+        } else if (verb == "expect" || verb == "text" || verb == "no-text" || verb == "draws") {
             if (passes == 0) {
                 fail(where, "an expectation needs a script line above it");
                 return 2;
@@ -183,6 +184,12 @@ int main(int argc, char** argv) {
                     }
                     checks.push_back({number, passes, verb, pair.substr(0, eq), pair.substr(eq + 1)});
                 }
+            } else if (verb == "draws") {
+                if (rest.empty() || rest.find_first_not_of("0123456789") != std::string::npos) {
+                    fail(where, "draws needs a count, got '" + rest + "'");
+                    return 2;
+                }
+                checks.push_back({number, passes, verb, "", rest});
             } else {
                 std::string text;
                 if (!quoted(rest, text)) {
@@ -251,6 +258,12 @@ int main(int argc, char** argv) {
             fail(where, "no text \"" + check.value + "\" drawn");
         } else if (check.kind == "no-text" && drew_text(it->second, check.value)) {
             fail(where, "text \"" + check.value + "\" drawn");
+        } else if (check.kind == "draws") {
+            const JsonValue* draw = it->second.get("draw");
+            const std::size_t made = draw == nullptr ? 0 : draw->items.size();
+            if (made != std::strtoull(check.value.c_str(), nullptr, 10)) {
+                fail(where, std::to_string(made) + " drawing calls, expected " + check.value);
+            }
         }
     }
     return failures == 0 ? 0 : 1;

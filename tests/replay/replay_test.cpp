@@ -4,9 +4,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -21,6 +24,7 @@
 #include "replay/settings.h"
 #include "replay/trace.h"
 #include "shell/game_state.h"
+#include "version.h"
 
 namespace {
 
@@ -93,7 +97,7 @@ TEST(ScriptParse, ReadsLinesCountsAndComments) {
     struct Case {
         const char* name;
         const char* text;
-        std::vector<std::pair<std::uint32_t, std::uint16_t>> lines;
+        std::vector<std::pair<std::uint32_t, ScriptKeys>> lines;
     };
     const Case cases[] = {
         {"one key", "right\n", {{1, ScriptRight}}},
@@ -106,6 +110,10 @@ TEST(ScriptParse, ReadsLinesCountsAndComments) {
          {{1, ScriptLeft | ScriptRight | ScriptUp | ScriptDown | ScriptZ | ScriptX | ScriptG |
                   ScriptEnter | ScriptEsc}}},
         {"a key named twice", "up up", {{1, ScriptUp}}},
+        {"numeric pad", "kp8 kp4 kp6 kp2", {{1, ScriptKp8 | ScriptKp4 | ScriptKp6 | ScriptKp2}}},
+        {"pad bits alone", "4 pad-up pad-down pad-left pad-right pad-a pad-b",
+         {{4, ScriptPadUp | ScriptPadDown | ScriptPadLeft | ScriptPadRight | ScriptPadA | ScriptPadB}}},
+        {"a key and its pad bit", "up pad-up", {{1, ScriptUp | ScriptPadUp}}},
         {"empty script", "", {}},
     };
     for (const Case& c : cases) {
@@ -164,6 +172,68 @@ TEST(ScriptParse, FaultyTokensAreQuotedShortAndPrintable) {
     for (char c : error.message) EXPECT_TRUE(c >= 0x20 && c < 0x7F) << error.message;
 }
 
+// The writer's lines read back as the same lines, and a pass's key table and pad bits
+// become tokens that give the game the same key table and the same read_pad.
+TEST(ScriptWrite, LinesAndInputsReadBackTheSame) {
+    struct Case {
+        const char* name;
+        ScriptLine line;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"nothing held", {1, 0}, ".\n"},
+        {"a count", {600, 0}, "600 .\n"},
+        {"keys in table order", {3, ScriptZ | ScriptRight}, "3 right z\n"},
+        {"the largest count", {MAX_REPEAT, ScriptEsc}, "10000000 esc\n"},
+        {"every token", {2, (1u << SCRIPT_KEY_COUNT) - 1},
+         "2 left right up down z x g enter esc kp8 kp4 kp6 kp2 pad-up pad-down pad-left pad-right pad-a pad-b\n"},
+    };
+    for (const Case& c : cases) {
+        std::string text;
+        append_script_line(text, c.line);
+        EXPECT_EQ(text, c.text) << c.name;
+        const Script back = parse_ok(text);
+        ASSERT_EQ(back.lines.size(), 1u) << c.name;
+        EXPECT_EQ(back.lines[0].count, c.line.count) << c.name;
+        EXPECT_EQ(back.lines[0].keys, c.line.keys) << c.name;
+    }
+
+    struct Input {
+        const char* name;
+        std::vector<int> keys;  // key codes down
+        int pad;                // read_pad's bits besides those of the keys
+        ScriptKeys tokens;
+    };
+    const Input inputs[] = {
+        {"nothing", {}, 0, 0},
+        {"the pad's stick up alone", {}, PAD_UP, ScriptPadUp},
+        {"Up, whose pad bit needs no token", {KEY_UP}, PAD_UP, ScriptUp},
+        {"numeric 4 with the stick right", {KEY_NUMPAD4}, PAD_LEFT | PAD_RIGHT, ScriptKp4 | ScriptPadRight},
+        {"Z and the pad's A", {KEY_Z}, PAD_BUTTON1, ScriptZ},
+        {"the pad's B alone", {}, PAD_BUTTON2, ScriptPadB},
+        {"keys the game does not read", {0x39, 0x57}, 0, 0},
+        {"menus and play keys", {KEY_ENTER, KEY_ESC, KEY_G, KEY_X, KEY_DOWN}, PAD_LEFT,
+         ScriptEnter | ScriptEsc | ScriptG | ScriptX | ScriptDown | ScriptPadLeft},
+    };
+    for (const Input& c : inputs) {
+        std::uint8_t table[KEY_COUNT] = {};
+        int read_pad_bits = c.pad;
+        for (int k : c.keys) table[k] = 1;
+        for (const ScriptKeyInfo& key : SCRIPT_KEYS)
+            if (key.key_code != 0 && table[key.key_code] != 0) read_pad_bits |= key.pad_bit;
+        const ScriptKeys tokens = script_keys_of(table, c.pad);
+        EXPECT_EQ(tokens, c.tokens) << c.name;
+
+        std::uint8_t again[KEY_COUNT] = {};
+        EXPECT_EQ(set_key_table(tokens, again), read_pad_bits) << c.name;
+        for (const ScriptKeyInfo& key : SCRIPT_KEYS) {
+            if (key.key_code != 0) {
+                EXPECT_EQ(again[key.key_code], table[key.key_code]) << c.name << " " << key.token;
+            }
+        }
+    }
+}
+
 TEST(ScriptFile, ReportsWhatCannotBeRead) {
     std::string text;
     ScriptError error;
@@ -191,6 +261,12 @@ TEST(Settings, AcceptsValuesInRange) {
         {"airborne=1", [](const GameState& s) { return s.airborne == 1; }},
         {"frame_clock=2147483647", [](const GameState& s) { return s.frame_clock == 2147483647; }},
         {"goal_score=-2147483648", [](const GameState& s) { return s.goal_score == INT32_MIN; }},
+        // Outside the goal table the score stays as it is and the result screen names no
+        // goal: values the game handles, so they can be set.
+        {"goal_id=20", [](const GameState& s) { return s.goal_id == 20; }},
+        {"goal_id=-1", [](const GameState& s) { return s.goal_id == -1; }},
+        {"goal_id=2147483647", [](const GameState& s) { return s.goal_id == INT32_MAX; }},
+        {"goal_id=-2147483648", [](const GameState& s) { return s.goal_id == INT32_MIN; }},
         {"checkpoint.entry=12132", [](const GameState& s) { return s.checkpoint.entry == 12132; }},
         {"vanish_timer=779", [](const GameState& s) { return s.vanish_timer == 779; }},
         {"player_x=-7.7", [](const GameState& s) { return s.player_x == -7.7f; }},
@@ -229,6 +305,7 @@ TEST(Settings, RefusesWithoutChangingTheState) {
         {"ability=0", "ability", "0 is out of range (1 to 9)"},
         {"offered_ability=10", "offered_ability", "10 is out of range (0 to 9, or 109)"},
         {"goal_score=2147483648", "goal_score", "2147483648 is out of range"},
+        {"goal_id=-2147483649", "goal_id", "-2147483649 is out of range (-2147483648 to 2147483647)"},
         {"continues=99999999999999999999999999", "continues", "99999999999999999999999999 is out of range"},
         {"room=1.5", "room", "'1.5' is not a decimal integer"},
         {"room=", "room", "'' is not a decimal integer"},
@@ -415,6 +492,56 @@ TEST_F(ReplayTest, KeysReachTheGameAsTheTableSays) {
     EXPECT_EQ(game.pad_held, 0x2);
 }
 
+// Tokens of pad bits alone reach play, never the menus; the numeric pad's keys run.
+TEST_F(ReplayTest, PadBitsAloneAndTheNumericPad) {
+    struct Case {
+        const char* name;
+        const char* start;  // --set of the first pass
+        const char* script;
+        const char* key;    // what the last pass must show
+        const char* value;  // as the trace prints it
+    };
+    const Case cases[] = {
+        {"pad-up on the title does not move the cursor", "scene=0", "pad-up\n", "title_cursor", "0"},
+        {"pad-down on the title does not move the cursor", "scene=0", "pad-down\n", "title_cursor", "0"},
+        {"up on the title moves it", "scene=0", "up\n", "title_cursor", "1"},
+        {"kp8 on the title does not move it", "scene=0", "kp8\n", "title_cursor", "0"},
+        {"pad-a held is no Enter", "scene=0", "pad-a\n", "scene", "0"},
+        {"nothing held: the player falls", "scene=1", ".\n", "vertical_speed", "0.3"},
+        {"pad-a jumps in play", "scene=1", "pad-a\n", "vertical_speed", "-8.7"},
+        {"pad-b is the take bit", "scene=1", "pad-b\n", "pad_held", "32"},
+        {"pad-right runs", "scene=1", "4 pad-right\n", "player_x", "320"},
+        {"kp6 runs right", "scene=1", "4 kp6\n", "player_x", "320"},
+        {"kp4 runs left", "scene=1", "4 kp4\n", "player_x", "280"},
+        {"kp4 and kp6 cancel", "scene=1", "4 kp4 kp6\n", "player_x", "300"},
+        {"pad-left with kp6 cancel", "scene=1", "4 pad-left kp6\n", "player_x", "300"},
+    };
+    for (const Case& c : cases) {
+        game = initial_game_state();
+        set(c.start);
+        set("position_set=1");
+        set("player_x=300");
+        set("player_y=200");
+        const std::vector<std::string> lines = run_lines(parse_ok(c.script), {false, true});
+        ASSERT_EQ(lines.size(), 1u) << c.name;
+        JsonValue last;
+        ASSERT_TRUE(JsonReader::parse(lines.back(), last)) << c.name;
+        ASSERT_NE(last.get(c.key), nullptr) << c.name;
+        EXPECT_EQ(last.get(c.key)->text, c.value) << c.name;
+    }
+    // The X key takes the offered ability; the pad bit alone does not.
+    for (const char* take : {"x", "pad-b"}) {
+        game = initial_game_state();
+        set("scene=1");
+        set("position_set=1");
+        set("player_x=300");
+        set("player_y=200");
+        set("offered_ability=3");
+        run_lines(parse_ok(std::string(take) + "\n"));
+        EXPECT_EQ(game.ability, std::string(take) == "x" ? DoubleJump : Vanilla) << take;
+    }
+}
+
 TEST_F(ReplayTest, QuietPrintsTheLastLineOfTheFullTrace) {
     const Script script = parse_ok(play_script(3, 60));
     const std::vector<std::string> full = run_lines(script, {true, false});
@@ -514,12 +641,42 @@ std::string slurp(const std::string& path) {
     return s.str();
 }
 
-CommandResult run_command(std::vector<std::string> args, const std::string& input = "") {
-    const std::string dir = ::testing::TempDir();
-    const std::string in_path = dir + "replay_cli_in.txt";
-    const std::string out_path = dir + "replay_cli_out.txt";
-    const std::string err_path = dir + "replay_cli_err.txt";
-    std::ofstream(in_path, std::ios::binary) << input;
+// A folder of the test's own, so that tests running at the same time never share a file;
+// removed with what it holds when the test ends.
+class ScratchDir {
+public:
+    ScratchDir() {
+        std::string pattern = ::testing::TempDir() + "replay_test_XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) {
+            ADD_FAILURE() << "mkdtemp " << pattern << ": " << std::strerror(errno);
+            return;
+        }
+        path_ = pattern + "/";
+    }
+    ~ScratchDir() {
+        std::error_code ignored;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    std::string path(const std::string& name) const { return path_ + name; }
+    std::string write(const std::string& name, const std::string& text) const {
+        const std::string file = path(name);
+        std::ofstream(file, std::ios::binary) << text;
+        return file;
+    }
+
+private:
+    std::string path_;
+};
+
+// Runs the tool with `input` on its standard input; its output and errors go to files in
+// `dir`.
+CommandResult run_command(const ScratchDir& dir, std::vector<std::string> args, const std::string& input = "") {
+    const std::string in_path = dir.write("in.txt", input);
+    const std::string out_path = dir.path("out.txt");
+    const std::string err_path = dir.path("err.txt");
     args.insert(args.begin(), REPLAY_TOOL);
     const pid_t pid = fork();
     if (pid == 0) {
@@ -542,15 +699,10 @@ CommandResult run_command(std::vector<std::string> args, const std::string& inpu
     return result;
 }
 
-std::string write_file(const std::string& name, const std::string& text) {
-    const std::string path = ::testing::TempDir() + name;
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
-}
-
 TEST(ReplayCommand, BadInputIsOneLineAndStatusTwo) {
-    const std::string good = write_file("replay_good.txt", "3 .\n");
-    const std::string bad = write_file("replay_bad.txt", "enter\n# fine\njump\n");
+    const ScratchDir dir;
+    const std::string good = dir.write("good.txt", "3 .\n");
+    const std::string bad = dir.write("bad.txt", "enter\n# fine\njump\n");
     struct Case {
         std::vector<std::string> args;
         std::string input;
@@ -569,7 +721,7 @@ TEST(ReplayCommand, BadInputIsOneLineAndStatusTwo) {
         {{good, "--set"}, "", "tegularis-replay: --set needs NAME=VALUE"},
     };
     for (const Case& c : cases) {
-        const CommandResult r = run_command(c.args, c.input);
+        const CommandResult r = run_command(dir, c.args, c.input);
         EXPECT_EQ(r.status, 2) << c.error;
         EXPECT_EQ(r.out, "") << c.error;
         EXPECT_EQ(r.err.rfind(c.error, 0), 0u) << r.err;
@@ -577,12 +729,27 @@ TEST(ReplayCommand, BadInputIsOneLineAndStatusTwo) {
     }
 }
 
+TEST(ReplayCommand, VersionAndHelpAnswerWithoutRunning) {
+    const ScratchDir dir;
+    const CommandResult version = run_command(dir, {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("tegularis-replay ") + TEGULARIS_VERSION + "\n");
+    EXPECT_EQ(version.err, "");
+    // Before anything else is read: a script that would be refused is not looked at.
+    const CommandResult help = run_command(dir, {"--help", "/nonexistent/route.txt"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("usage: tegularis-replay [--draw]", 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("--shot PASS:FILE.png"), std::string::npos) << help.out;
+    EXPECT_EQ(help.err, "");
+}
+
 TEST(ReplayCommand, RunsAScriptFromAFileOrStandardInput) {
     const std::string script = "down\nenter\n2 esc # back\n";
-    const std::string path = write_file("replay_run.txt", script);
+    const ScratchDir dir;
+    const std::string path = dir.write("run.txt", script);
 
-    const CommandResult file = run_command({"--draw", path});
-    const CommandResult piped = run_command({"--draw", "-"}, script);
+    const CommandResult file = run_command(dir, {"--draw", path});
+    const CommandResult piped = run_command(dir, {"--draw", "-"}, script);
     EXPECT_EQ(file.status, 0);
     EXPECT_EQ(file.err, "");
     EXPECT_EQ(file.out, piped.out);
@@ -599,7 +766,7 @@ TEST(ReplayCommand, RunsAScriptFromAFileOrStandardInput) {
     EXPECT_EQ(trace[3].get("pass")->text, "4");
     EXPECT_EQ(trace[3].get("scene")->text, "0");
 
-    const CommandResult quiet = run_command({"--quiet", "--draw", "--set", "title_cursor=1", "--", path});
+    const CommandResult quiet = run_command(dir, {"--quiet", "--draw", "--set", "title_cursor=1", "--", path});
     EXPECT_EQ(quiet.status, 0);
     JsonValue last;
     ASSERT_TRUE(JsonReader::parse(quiet.out.substr(0, quiet.out.size() - 1), last)) << quiet.out;

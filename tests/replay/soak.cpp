@@ -75,7 +75,9 @@ std::vector<std::string> random_start(Rng& rng) {
     maybe("switch_on=" + std::to_string(rng.below(2)));
     maybe("play_frames=" + std::to_string(rng.between(0, 200000)));
     maybe("continues=" + std::to_string(rng.between(0, 100)));
-    maybe("goal_id=" + std::to_string(rng.between(0, 19)));
+    // Now and then an id outside the goal table, which leaves the goal score alone.
+    const int odd_goals[] = {-1, 20, INT32_MIN, INT32_MAX};
+    maybe("goal_id=" + std::to_string(rng.chance(80) ? rng.between(0, 19) : odd_goals[rng.below(4)]));
     maybe("title_cursor=" + std::to_string(rng.below(2)));
     maybe("gameover_cursor=" + std::to_string(rng.below(2)));
     maybe("result_cursor=" + std::to_string(rng.below(2)));

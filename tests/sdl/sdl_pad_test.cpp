@@ -1,6 +1,6 @@
 // read_pad over the real SDL platform: the first game controller (SDL's virtual joystick
 // opened as a game controller, no hardware needed) and the keyboard's arrows, numeric
-// pad, Z and X.
+// pad, Z and X; the pad's buttons that count as keys; the pass filter.
 #include <string>
 #include <vector>
 
@@ -111,6 +111,87 @@ TEST_F(PadTest, DpadAndButtonsAandB) {
     EXPECT_EQ(pass_and_read(), PAD_BUTTON1 | PAD_BUTTON2 | PAD_RIGHT);
 }
 
+// A pad alone plays the whole game: Start, Back and the D-pad's Up and Down work the menus
+// as Enter, Esc, Up and Down; A and B are Z and X; the pad bits stay as they were.
+TEST_F(PadTest, ButtonsThatCountAsKeys) {
+    struct Case {
+        const char* name;
+        SDL_GameControllerButton button;
+        int key;  // the key code it counts as, 0 for none
+        int bits;
+    };
+    const std::vector<Case> cases = {
+        {"Start is Enter", SDL_CONTROLLER_BUTTON_START, KEY_ENTER, 0},
+        {"Back is Esc", SDL_CONTROLLER_BUTTON_BACK, KEY_ESC, 0},
+        {"D-pad up is Up", SDL_CONTROLLER_BUTTON_DPAD_UP, KEY_UP, PAD_UP},
+        {"D-pad down is Down", SDL_CONTROLLER_BUTTON_DPAD_DOWN, KEY_DOWN, PAD_DOWN},
+        {"A is Z", SDL_CONTROLLER_BUTTON_A, KEY_Z, PAD_BUTTON1},
+        {"B is X", SDL_CONTROLLER_BUTTON_B, KEY_X, PAD_BUTTON2},
+        {"D-pad left is no key", SDL_CONTROLLER_BUTTON_DPAD_LEFT, 0, PAD_LEFT},
+        {"D-pad right is no key", SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 0, PAD_RIGHT},
+        {"X is nothing", SDL_CONTROLLER_BUTTON_X, 0, 0},
+        {"Guide is nothing", SDL_CONTROLLER_BUTTON_GUIDE, 0, 0},
+    };
+    const auto keys_down = [] {
+        char keys[KEY_COUNT];
+        read_all_keys(keys);
+        std::vector<int> down;
+        for (int k = 0; k < KEY_COUNT; ++k)
+            if (keys[k] != 0) down.push_back(k);
+        return down;
+    };
+    for (const Case& c : cases) {
+        button(c.button, true);
+        EXPECT_EQ(pass_and_read(), c.bits) << c.name;
+        EXPECT_EQ(keys_down(), c.key == 0 ? std::vector<int>{} : std::vector<int>{c.key}) << c.name;
+        if (c.key != 0) {
+            EXPECT_EQ(is_key_down(c.key), 1) << c.name;
+        }
+        button(c.button, false);
+        EXPECT_EQ(pass_and_read(), 0) << c.name << " released";
+        EXPECT_TRUE(keys_down().empty()) << c.name << " released";
+    }
+    // The stick is play only: up on it is the pad bit, never the Up key of the menus.
+    axis(SDL_CONTROLLER_AXIS_LEFTY, -32768);
+    EXPECT_EQ(pass_and_read(), PAD_UP);
+    EXPECT_TRUE(keys_down().empty());
+}
+
+// The pass filter sees each pass's input once the events are in, and what it leaves is what
+// the game reads.
+TEST_F(PadTest, PassFilterSeesAndMayReplaceTheInput) {
+    struct Filter : PassInputFilter {
+        void on_pass(PassInput& input) override {
+            seen.push_back(input);
+            if (replace) {
+                input.keys.fill(0);
+                input.keys[KEY_ENTER] = 1;
+                input.pad = PAD_LEFT;
+            }
+        }
+        std::vector<PassInput> seen;
+        bool replace = false;
+    } filter;
+    sdl_set_pass_filter(&filter);
+    button(SDL_CONTROLLER_BUTTON_A, true);
+    send_key(SDL_SCANCODE_G, true);
+    EXPECT_EQ(pass_and_read(), PAD_BUTTON1);
+    ASSERT_EQ(filter.seen.size(), 1u);
+    EXPECT_EQ(filter.seen[0].pad, PAD_BUTTON1);
+    EXPECT_EQ(filter.seen[0].keys[KEY_G], 1);
+    EXPECT_EQ(filter.seen[0].keys[KEY_Z], 1);
+
+    filter.replace = true;
+    EXPECT_EQ(pass_and_read(), PAD_LEFT);
+    EXPECT_EQ(key(KEY_ENTER), 1);
+    EXPECT_EQ(key(KEY_G), 0);
+    EXPECT_EQ(is_key_down(KEY_Z), 0);
+    EXPECT_EQ(filter.seen.size(), 2u);
+    sdl_set_pass_filter(nullptr);
+    EXPECT_EQ(pass_and_read(), PAD_BUTTON1);
+    EXPECT_EQ(key(KEY_G), 1);
+}
+
 TEST_F(PadTest, ControllerPluggedInAndOutWhileRunningIsPickedUpAndDropped) {
     button(SDL_CONTROLLER_BUTTON_A, true);
     EXPECT_EQ(pass_and_read(), PAD_BUTTON1);
@@ -134,12 +215,12 @@ TEST_F(PadTest, ControllerPluggedInAndOutWhileRunningIsPickedUpAndDropped) {
 }
 
 TEST_F(PadTest, SelectorChoosesKeyboardAndOrPad) {
-    button(SDL_CONTROLLER_BUTTON_A, true);
+    button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);  // a pad bit that is no key
     send_key(SDL_SCANCODE_X, true);
     ASSERT_EQ(pump_messages(), 0);
-    EXPECT_EQ(read_pad(PAD_KEYBOARD_AND_PAD1), PAD_BUTTON1 | PAD_BUTTON2);
-    EXPECT_EQ(read_pad(0x1000), PAD_BUTTON2);  // keyboard only
-    EXPECT_EQ(read_pad(0x0001), PAD_BUTTON1);  // pad 1 only
+    EXPECT_EQ(read_pad(PAD_KEYBOARD_AND_PAD1), PAD_LEFT | PAD_BUTTON2);
+    EXPECT_EQ(read_pad(0x1000), PAD_BUTTON2);  // the key table only
+    EXPECT_EQ(read_pad(0x0001), PAD_LEFT);     // pad 1 only
 }
 
 using KeyboardPadTest = SdlPlatformTest;

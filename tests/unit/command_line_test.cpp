@@ -1,5 +1,5 @@
-// The game's command line: its two options, and the refusal of anything else before a
-// window could open.
+// The game's command line: its options, and the refusal of anything else before a window
+// could open.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,6 +15,9 @@ struct CommandCase {
     std::vector<const char*> args;
     GameCommand::Action action;
     const char* error;
+    const char* record = "";
+    const char* watch = "";
+    bool force = false;
 };
 
 const CommandCase COMMAND_CASES[] = {
@@ -26,6 +29,17 @@ const CommandCase COMMAND_CASES[] = {
     {"StrayArgument", {"room5"}, GameCommand::Refuse, "unexpected argument 'room5'"},
     {"EmptyArgument", {""}, GameCommand::Refuse, "unexpected argument ''"},
     {"BadAfterGood", {"--version", "-x"}, GameCommand::Refuse, "unknown option '-x'"},
+    {"Record", {"--record", "run.txt"}, GameCommand::Play, "", "run.txt"},
+    {"RecordForced", {"--force", "--record", "run.txt"}, GameCommand::Play, "", "run.txt", "", true},
+    {"Watch", {"--watch", "routes/goal-00.txt"}, GameCommand::Play, "", "", "routes/goal-00.txt"},
+    {"WatchFromStandardInput", {"--watch", "-"}, GameCommand::Play, "", "", "-"},
+    {"WatchAndRecord", {"--watch", "a.txt", "--record", "b.txt"}, GameCommand::Play, "", "b.txt", "a.txt"},
+    {"RecordWithoutFile", {"--record"}, GameCommand::Refuse, "--record needs a FILE"},
+    {"RecordEmptyFile", {"--record", ""}, GameCommand::Refuse, "--record needs a FILE"},
+    {"RecordTakesNoOption", {"--record", "--force"}, GameCommand::Refuse, "--record needs a FILE"},
+    {"WatchWithoutFile", {"--watch"}, GameCommand::Refuse, "--watch needs a FILE"},
+    {"RecordTwice", {"--record", "a", "--record", "b"}, GameCommand::Refuse, "--record may be given once"},
+    {"ForceAlone", {"--force"}, GameCommand::Refuse, "--force goes with --record FILE"},
 };
 
 class CommandLineTest : public testing::TestWithParam<CommandCase> {};
@@ -37,22 +51,33 @@ TEST_P(CommandLineTest, Parses) {
     const GameCommand command = parse_game_command(static_cast<int>(argv.size()), argv.data());
     EXPECT_EQ(command.action, c.action);
     EXPECT_EQ(command.error, c.error);
+    if (c.action != GameCommand::Play) return;
+    EXPECT_EQ(command.record_path, c.record);
+    EXPECT_EQ(command.watch_path, c.watch);
+    EXPECT_EQ(command.force, c.force);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CommandLineTest, testing::ValuesIn(COMMAND_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
+GameCommand answer_of(GameCommand::Action action, const char* error = "") {
+    GameCommand command;
+    command.action = action;
+    command.error = error;
+    return command;
+}
+
 TEST(CommandLineAnswer, VersionAndHelpGoToStandardOutputRefusalIsOneLineWithStatusTwo) {
     testing::internal::CaptureStdout();
-    EXPECT_EQ(answer_game_command({GameCommand::ShowVersion, ""}), 0);
+    EXPECT_EQ(answer_game_command(answer_of(GameCommand::ShowVersion)), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string("tegularis ") + TEGULARIS_VERSION + "\n");
 
     testing::internal::CaptureStdout();
-    EXPECT_EQ(answer_game_command({GameCommand::ShowHelp, ""}), 0);
+    EXPECT_EQ(answer_game_command(answer_of(GameCommand::ShowHelp)), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("usage: tegularis ", 0), 0u);
 
     testing::internal::CaptureStderr();
-    EXPECT_EQ(answer_game_command({GameCommand::Refuse, "unknown option '-x'"}), 2);
+    EXPECT_EQ(answer_game_command(answer_of(GameCommand::Refuse, "unknown option '-x'")), 2);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "tegularis: unknown option '-x' (try 'tegularis --help')\n");
 }
 

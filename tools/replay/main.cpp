@@ -16,6 +16,7 @@
 #include "replay/script.h"
 #include "replay/settings.h"
 #include "shell/game_state.h"
+#include "version.h"
 
 namespace {
 
@@ -24,6 +25,18 @@ constexpr int EXIT_WRITE_FAILED = 1;
 
 const char USAGE[] =
     "usage: tegularis-replay [--draw] [--quiet] [--set NAME=VALUE]... [--shot PASS:FILE.png]... SCRIPT";
+
+const char HELP[] =
+    "       tegularis-replay --version | --help\n"
+    "\n"
+    "Plays the game without a window from the input script SCRIPT (- for standard input),\n"
+    "one pass of the main loop per line, and prints the game state after every pass as one\n"
+    "JSON object per line.\n"
+    "  --draw                every line also carries the pass's drawing calls\n"
+    "  --quiet               print only the line of the last pass\n"
+    "  --set NAME=VALUE      set a variable of the game state before the first pass\n"
+    "  --shot PASS:FILE.png  write the picture the window shows after pass PASS\n"
+    "  --                    end of the options\n";
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "tegularis-replay: %s\n", message.c_str());
@@ -104,7 +117,10 @@ int main(int argc, char** argv) {
             ++i;
             shots.push_back(std::move(shot));
         } else if (!options_done && (arg == "--help" || arg == "-h")) {
-            std::printf("%s\n", USAGE);
+            std::printf("%s\n%s", USAGE, HELP);
+            return 0;
+        } else if (!options_done && arg == "--version") {
+            std::printf("tegularis-replay %s\n", TEGULARIS_VERSION);
             return 0;
         } else if (!options_done && arg.size() > 1 && arg[0] == '-') {
             return fail(concat("unknown option '", printable(arg), "'; ", USAGE));

@@ -41,14 +41,7 @@ void ReplayDriver::print() {
     sink_(buffer_);
 }
 
-void set_script_keys(HeadlessInput& input, std::uint16_t keys) {
-    input.pad = 0;
-    for (const ScriptKeyInfo& key : SCRIPT_KEYS) {
-        const bool down = (keys & key.bit) != 0;
-        input.keys[static_cast<std::size_t>(key.key_code)] = down ? 1 : 0;
-        if (down) input.pad |= key.pad_bit;
-    }
-}
+void set_script_keys(HeadlessInput& input, ScriptKeys keys) { input.pad = set_key_table(keys, input.keys.data()); }
 
 int run_replay(ReplayDriver& driver, ReplayOptions options) {
     headless_reset();

@@ -49,7 +49,7 @@ private:
 };
 
 // The input of a pass holding `keys` (ScriptKey bits): key table entries and pad bits.
-void set_script_keys(HeadlessInput& input, std::uint16_t keys);
+void set_script_keys(HeadlessInput& input, ScriptKeys keys);
 
 // Runs the game from the current `game` (set it up first) through the whole script with
 // `driver`, over a fresh headless platform. Returns run_game's exit status.

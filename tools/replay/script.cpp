@@ -1,5 +1,5 @@
-// The script parser of the replay tool: tokens, counts, comments, and the one-line
-// errors that name the faulty line.
+// The script parser and writer: tokens, counts, comments, and the one-line errors that
+// name the faulty line.
 #include "replay/script.h"
 
 #include <cerrno>
@@ -16,6 +16,16 @@ const ScriptKeyInfo SCRIPT_KEYS[SCRIPT_KEY_COUNT] = {
     {"g", ScriptG, 0x22, 0},
     {"enter", ScriptEnter, 0x1C, 0},
     {"esc", ScriptEsc, 0x01, 0},
+    {"kp8", ScriptKp8, 0x48, 0x8},
+    {"kp4", ScriptKp4, 0x4B, 0x2},
+    {"kp6", ScriptKp6, 0x4D, 0x4},
+    {"kp2", ScriptKp2, 0x50, 0x1},
+    {"pad-up", ScriptPadUp, 0, 0x8},
+    {"pad-down", ScriptPadDown, 0, 0x1},
+    {"pad-left", ScriptPadLeft, 0, 0x2},
+    {"pad-right", ScriptPadRight, 0, 0x4},
+    {"pad-a", ScriptPadA, 0, 0x10},
+    {"pad-b", ScriptPadB, 0, 0x20},
 };
 
 namespace {
@@ -114,14 +124,14 @@ bool parse_line(std::string_view text, ScriptLine& line, bool& is_pass, std::str
         bool known = false;
         for (const ScriptKeyInfo& key : SCRIPT_KEYS) {
             if (token == key.token) {
-                line.keys = static_cast<std::uint16_t>(line.keys | key.bit);
+                line.keys |= key.bit;
                 known = true;
                 break;
             }
         }
         if (!known) {
             message = concat("unknown key '", printable(token),
-                             "' (keys: left right up down z x g enter esc, or . for none)");
+                             "' (keys: left right up down z x g enter esc kp2 kp4 kp6 kp8 pad-*, or . for none)");
             return false;
         }
     }
@@ -167,6 +177,50 @@ bool parse_script(std::string_view text, Script& out, ScriptError& error) {
         if (is_pass) out.lines.push_back(line);
     }
     return true;
+}
+
+ScriptKeys script_keys_of(const std::uint8_t* key_table, int pad_bits) {
+    ScriptKeys keys = 0;
+    int explained = 0;  // the pad bits of the keys down
+    for (const ScriptKeyInfo& key : SCRIPT_KEYS) {
+        if (key.key_code != 0 && key_table[key.key_code] != 0) {
+            keys |= key.bit;
+            explained |= key.pad_bit;
+        }
+    }
+    for (const ScriptKeyInfo& key : SCRIPT_KEYS) {
+        if (key.key_code == 0 && (pad_bits & key.pad_bit & ~explained) != 0) keys |= key.bit;
+    }
+    return keys;
+}
+
+int set_key_table(ScriptKeys keys, std::uint8_t* key_table) {
+    int pad_bits = 0;
+    for (const ScriptKeyInfo& key : SCRIPT_KEYS) {
+        const bool down = (keys & key.bit) != 0;
+        if (key.key_code != 0) key_table[key.key_code] = down ? 1 : 0;
+        if (down) pad_bits |= key.pad_bit;
+    }
+    return pad_bits;
+}
+
+void append_script_line(std::string& out, const ScriptLine& line) {
+    if (line.count > 1) {
+        out += std::to_string(line.count);
+        out += ' ';
+    }
+    if (line.keys == 0) {
+        out += '.';
+    } else {
+        bool first = true;
+        for (const ScriptKeyInfo& key : SCRIPT_KEYS) {
+            if ((line.keys & key.bit) == 0) continue;
+            if (!first) out += ' ';
+            out += key.token;
+            first = false;
+        }
+    }
+    out += '\n';
 }
 
 bool read_script_file(const std::string& path, std::string& text, ScriptError& error) {

@@ -60,7 +60,7 @@ const SettingInfo SETTINGS[] = {
     SET_INT(switch_on, 0, 1, NO_EXTRA),
     SET_INT(play_frames, 0, FRAMES_HI, NO_EXTRA),
     SET_INT(continues, 0, CONTINUES_HI, NO_EXTRA),
-    SET_INT(goal_id, 0, 19, NO_EXTRA),
+    SET_INT(goal_id, INT_LO, INT_HI, NO_EXTRA),  // outside 0-19: no goal score, no title
     SET_INT(goal_score, INT_LO, INT_HI, NO_EXTRA),
     SET_INT(total_score, INT_LO, INT_HI, NO_EXTRA),
     SET_INT(checkpoint.entry, INT_LO, INT_HI, NO_EXTRA),

@@ -56,19 +56,18 @@ void unpack(const Packed& in, GameState& state) {
 
 // An action: `length` passes holding a direction (and X), with Z pressed on the first.
 struct Action {
-    std::uint16_t first;
-    std::uint16_t rest;
+    ScriptKeys first;
+    ScriptKeys rest;
 };
 
 std::vector<Action> actions_for(const SearchOptions& options) {
     std::vector<Action> actions;
-    const std::uint16_t directions[] = {0, ScriptLeft, ScriptRight};
+    const ScriptKeys directions[] = {0, ScriptLeft, ScriptRight};
     for (int x = 0; x <= (options.use_x ? 1 : 0); ++x) {
-        const std::uint16_t hold = x ? ScriptX : 0;
-        for (std::uint16_t dir : directions) {
-            actions.push_back({static_cast<std::uint16_t>(dir | hold), static_cast<std::uint16_t>(dir | hold)});
-            actions.push_back({static_cast<std::uint16_t>(dir | hold | ScriptZ),
-                               static_cast<std::uint16_t>(dir | hold)});
+        const ScriptKeys hold = x ? ScriptKeys{ScriptX} : 0;
+        for (ScriptKeys dir : directions) {
+            actions.push_back({dir | hold, dir | hold});
+            actions.push_back({dir | hold | ScriptZ, dir | hold});
         }
     }
     return actions;
@@ -173,9 +172,9 @@ bool room_allowed(int room, const SearchOptions& options) {
     return std::find(options.rooms.begin(), options.rooms.end(), room) != options.rooms.end();
 }
 
-std::vector<std::uint16_t> path_to(const std::vector<Node>& nodes, std::int32_t index,
-                                   const std::vector<Action>& actions) {
-    std::vector<std::uint16_t> passes;
+std::vector<ScriptKeys> path_to(const std::vector<Node>& nodes, std::int32_t index,
+                                const std::vector<Action>& actions) {
+    std::vector<ScriptKeys> passes;
     for (; index > 0; index = nodes[static_cast<std::size_t>(index)].parent) {
         const Node& node = nodes[static_cast<std::size_t>(index)];
         const Action& action = actions[node.action];
@@ -194,7 +193,7 @@ void start_headless() {
     present_frame();  // the present before the first pass
 }
 
-void step_pass(std::uint16_t keys) {
+void step_pass(ScriptKeys keys) {
     HeadlessInput input;
     set_script_keys(input, keys);
     headless_set_input(input);
@@ -293,25 +292,13 @@ Leg search_leg(const Target& target, const SearchOptions& options) {
     return leg;
 }
 
-std::string script_text(const std::vector<std::uint16_t>& passes) {
+std::string script_text(const std::vector<ScriptKeys>& passes) {
     std::string text;
     std::size_t i = 0;
     while (i < passes.size()) {
         std::size_t j = i;
         while (j < passes.size() && passes[j] == passes[i]) ++j;
-        if (j - i > 1) text += std::to_string(j - i) + " ";
-        if (passes[i] == 0) {
-            text += ".";
-        } else {
-            bool first = true;
-            for (const ScriptKeyInfo& key : SCRIPT_KEYS) {
-                if ((passes[i] & key.bit) == 0) continue;
-                if (!first) text += " ";
-                text += key.token;
-                first = false;
-            }
-        }
-        text += "\n";
+        append_script_line(text, ScriptLine{static_cast<std::uint32_t>(j - i), passes[i]});
         i = j;
     }
     return text;

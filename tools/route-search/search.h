@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "replay/script.h"
 #include "shell/game_state.h"
 
 // What a leg of a route must reach. Every condition that is set must hold at once.
@@ -41,7 +42,7 @@ struct SearchOptions {
 
 struct Leg {
     bool found = false;
-    std::vector<std::uint16_t> passes;  // ScriptKey bits of each pass
+    std::vector<ScriptKeys> passes;  // ScriptKey bits of each pass
     std::size_t nodes = 0;
     GameState end;
 };
@@ -50,11 +51,11 @@ struct Leg {
 // the state of the program before its first pass.
 void start_headless();
 // One main-loop pass holding `keys` (ScriptKey bits), as the replay tool runs it.
-void step_pass(std::uint16_t keys);
+void step_pass(ScriptKeys keys);
 
 bool reached(const GameState& state, const Target& target);
 // Searches from the current `game`, which holds whatever state was tried last afterwards.
 Leg search_leg(const Target& target, const SearchOptions& options);
 
 // The passes as script lines, run-length encoded ("12 right z").
-std::string script_text(const std::vector<std::uint16_t>& passes);
+std::string script_text(const std::vector<ScriptKeys>& passes);

@@ -1,0 +1,91 @@
+// The SDL platform on Windows: the game's font ships beside the program, the window keeps
+// every monitor's own pixels, Wine gets SDL's software renderer, and a failed start is
+// shown in a message box (a program without a console has no standard error to read).
+#include <windows.h>
+
+#include <SDL2/SDL.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/sdl_target.h"
+
+namespace {
+
+const char* const FONT_FILE = "ipag.ttf";
+
+// Wine's ntdll exports wine_get_version; Windows' own does not.
+bool under_wine() {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+std::wstring wide(const std::string& utf8) {
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
+    if (n <= 0) return L"";
+    std::wstring text(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, text.data(), n);
+    text.resize(static_cast<std::size_t>(n - 1));
+    return text;
+}
+
+// The game is a program without a console, so Windows gives it no standard output or error.
+// Started from a command prompt, it writes there (--version, --help, a bad argument's one
+// line); streams already redirected to a file or a pipe stay as they are.
+bool has_stream(DWORD which) {
+    const HANDLE h = GetStdHandle(which);
+    return h != nullptr && h != INVALID_HANDLE_VALUE;
+}
+
+struct ParentConsole {
+    ParentConsole() {
+        const bool out = has_stream(STD_OUTPUT_HANDLE), err = has_stream(STD_ERROR_HANDLE);
+        if ((out && err) || !AttachConsole(ATTACH_PARENT_PROCESS)) return;
+        if (!out) static_cast<void>(std::freopen("CONOUT$", "w", stdout));
+        if (!err) static_cast<void>(std::freopen("CONOUT$", "w", stderr));
+    }
+};
+const ParentConsole parent_console;
+
+}  // namespace
+
+std::vector<FontFace> target_japanese_faces() {
+    // Windows has no fontconfig, and the Japanese fonts it has differ from one release to
+    // the next: the game ships IPAGothic and opens it from the program's own folder.
+    FontFace face;
+    if (char* folder = SDL_GetBasePath(); folder != nullptr) {
+        face.file = folder;  // UTF-8, ending in a backslash
+        SDL_free(folder);
+    }
+    face.file += FONT_FILE;
+    face.family = "IPAGothic";
+    face.preferred = true;
+    return {face};
+}
+
+const char* target_missing_font_hint() {
+    return "ipag.ttf (IPAGothic) must lie in the program's folder: unzip the whole zip again";
+}
+
+void target_prepare_sdl() {
+    // Per-monitor DPI awareness (the manifest declares it too): Windows would otherwise
+    // scale the window's picture up, blurred, on a monitor at 150 %.
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+    // Wine turns Direct3D into OpenGL, which without a graphics card (Xvfb, a virtual
+    // machine) is drawn by the CPU and burns a whole core at 60 frames a second; the game's
+    // one upload per frame costs little in SDL's software renderer. Windows itself keeps
+    // SDL's choice. SDL_RENDER_DRIVER in the environment overrides either.
+    if (under_wine()) SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+}
+
+const char* target_no_display_hint() { return "the desktop could not be reached"; }
+
+void target_report(const std::string& line) {
+    std::fprintf(stderr, "tegularis: %s\n", line.c_str());
+    std::fflush(stderr);
+    MessageBoxW(nullptr, wide(line).c_str(), L"TEGULARIS", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+}
+
+bool target_paces_present() { return true; }
+
+bool target_holds_in_background() { return true; }

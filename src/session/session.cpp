@@ -1,0 +1,92 @@
+// The session glue: a script line becomes a pass's key table and pad bits, a pass's key
+// table and pad bits become a recorded line, and the recording is written out whenever
+// the scene changes.
+#include "session/session.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "shell/game_state.h"
+#include "shell/main_loop.h"
+
+namespace {
+
+constexpr int EXIT_BAD_USAGE = 2;
+constexpr int EXIT_RECORDING_FAILED = 1;
+
+std::int64_t monotonic_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+int refuse(const std::string& message) {
+    std::fprintf(stderr, "tegularis: %s\n", message.c_str());
+    return EXIT_BAD_USAGE;
+}
+
+}  // namespace
+
+int GameSession::prepare(const GameCommand& command) {
+    if (!command.watch_path.empty()) {
+        std::string text;
+        ScriptError error;
+        if (!read_script_file(command.watch_path, text, error) || !parse_script(text, watched_, error)) {
+            return refuse(concat(printable(command.watch_path), ":", std::to_string(error.line), ": ", error.message));
+        }
+    }
+    if (!command.record_path.empty()) {
+        std::string error;
+        if (!recorder_.open(command.record_path, command.force, error))
+            return refuse(concat("--record ", printable(command.record_path), ": ", error));
+    }
+    return 0;
+}
+
+void GameSession::on_pass(PassInput& input) {
+    if (remaining_ == 0 && next_line_ < watched_.lines.size()) {
+        const ScriptLine& line = watched_.lines[next_line_++];
+        remaining_ = line.count;
+        watched_keys_ = line.keys;
+    }
+    if (remaining_ != 0) {
+        // The script's keys in place of the player's: only closing the window still counts.
+        --remaining_;
+        input.keys.fill(0);
+        input.pad = set_key_table(watched_keys_, input.keys.data());
+    }
+    if (recorder_.is_open()) record(input);
+}
+
+void GameSession::record(const PassInput& input) {
+    const std::int64_t now = monotonic_ms();
+    // The scene the last pass left: a new one is a moment worth keeping at once.
+    if (game.scene != last_scene_) {
+        recorder_.flush(now);
+        last_scene_ = game.scene;
+    }
+    recorder_.add_pass(script_keys_of(input.keys.data(), input.pad), now);
+    if (!recorder_.failure().empty() && !failure_reported_) {
+        failure_reported_ = true;
+        std::fprintf(stderr, "tegularis: %s; the game goes on without recording\n", recorder_.failure().c_str());
+    }
+}
+
+int GameSession::finish() {
+    recorder_.close();
+    if (recorder_.failure().empty()) return 0;
+    if (!failure_reported_) {
+        failure_reported_ = true;
+        std::fprintf(stderr, "tegularis: %s\n", recorder_.failure().c_str());
+    }
+    return EXIT_RECORDING_FAILED;
+}
+
+int play_game(const GameCommand& command) {
+    GameSession session;
+    if (const int status = session.prepare(command); status != 0) return status;
+    sdl_set_pass_filter(&session);
+    const int status = run_game();
+    sdl_set_pass_filter(nullptr);
+    const int recording = session.finish();
+    return status != 0 ? status : recording;
+}

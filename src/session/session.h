@@ -1,0 +1,42 @@
+// A game in the window as the command line asks for it: --watch plays a replay script
+// through the window's own input path before the player takes over, --record writes every
+// pass's input as a replay script. Sits between the SDL platform's pass input and the game.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/sdl_platform.h"
+#include "replay/script.h"
+#include "session/recorder.h"
+#include "shell/command_line.h"
+
+class GameSession : public PassInputFilter {
+public:
+    // Before the window opens: reads the script to watch and creates the recording. Returns
+    // 0, or the exit status 2 after one line on standard error.
+    int prepare(const GameCommand& command);
+    // Each pass: the watched script's line while it lasts, then the player's input; the
+    // recording sees what the game will read.
+    void on_pass(PassInput& input) override;
+    // After the main loop: writes the rest of the recording. Returns 0, or 1 when the
+    // recording could not be written (said on standard error when it happened).
+    int finish();
+
+    bool watching() const { return next_line_ < watched_.lines.size() || remaining_ != 0; }
+
+private:
+    void record(const PassInput& input);
+
+    Script watched_;
+    std::size_t next_line_ = 0;
+    std::uint32_t remaining_ = 0;  // passes left of the watched line in force
+    ScriptKeys watched_keys_ = 0;
+    ScriptRecorder recorder_;
+    bool failure_reported_ = false;
+    int last_scene_ = -1;
+};
+
+// What the game's main runs for Play: the session around run_game. Returns the exit status.
+int play_game(const GameCommand& command);
