@@ -6,6 +6,7 @@
 #include <emscripten/html5.h>
 
 #include "platform/platform.h"
+#include "platform/sdl_target_web.h"
 #include "play/play_frame.h"
 #include "shell/game_state.h"
 #include "shell/main_loop.h"
@@ -15,26 +16,27 @@ namespace {
 unsigned passes = 0;
 
 void end_game() {
-    emscripten_cancel_main_loop();
     game_end();
     EM_ASM({ if (Module.onGameEnd) Module.onGameEnd(); });
 }
 
-void animation_frame() {
-    if (emscripten_get_visibility_status(nullptr) == EMSCRIPTEN_RESULT_SUCCESS) {
-        EmscriptenVisibilityChangeEvent visibility;
-        if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS && visibility.hidden) return;
-    }
-    if (game.scene == Play && elapsed_ms(game.frame_clock, now_ms()) < MIN_FRAME_MS) return;
+// One animation frame; `time` is the frame's own time. False ends the frames.
+EM_BOOL animation_frame(double time, void*) {
+    web_begin_frame(time);
+    EmscriptenVisibilityChangeEvent visibility;
+    if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS && visibility.hidden) return EM_TRUE;
+    if (game.scene == Play && elapsed_ms(game.frame_clock, now_ms()) < MIN_FRAME_MS) return EM_TRUE;
     // The page may look at each pass before it runs (its checks feed keys here, through
     // the page's own key path, and may hold the game) and after (how long it took).
-    if (EM_ASM_INT({ return Module.beforePass ? (Module.beforePass($0) ? 1 : 0) : 1; }, passes + 1) == 0) return;
+    if (EM_ASM_INT({ return Module.beforePass ? (Module.beforePass($0) ? 1 : 0) : 1; }, passes + 1) == 0) return EM_TRUE;
     ++passes;
     const double start = emscripten_get_now();
     const bool going_on = game_pass();
     const double took = emscripten_get_now() - start;
     EM_ASM({ if (Module.afterPass) Module.afterPass($0, $1); }, passes, took);
-    if (!going_on) end_game();
+    if (going_on) return EM_TRUE;
+    end_game();
+    return EM_FALSE;
 }
 
 }  // namespace
@@ -54,7 +56,7 @@ int main() {
         return 1;
     }
     EM_ASM({ if (Module.onStarted) Module.onStarted(); });
-    // 0 frames per second: the browser's animation frames; the runtime stays alive.
-    emscripten_set_main_loop(animation_frame, 0, false);
+    // The browser's animation frames run the game from here on; the runtime stays alive.
+    emscripten_request_animation_frame_loop(animation_frame, nullptr);
     return 0;
 }

@@ -430,6 +430,7 @@ int read_pad(int selector) {
 }
 
 int now_ms() {
+    if (double frame_ms = 0; target_frame_time_ms(frame_ms)) return static_cast<int>(static_cast<long long>(frame_ms) & CLOCK_MASK);
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - clock_origin()).count();
     return static_cast<int>(ms & CLOCK_MASK);
 }

@@ -80,3 +80,5 @@ void target_report(const std::string& line) { std::fprintf(stderr, "tegularis: %
 bool target_paces_present() { return true; }
 
 bool target_holds_in_background() { return true; }
+
+bool target_frame_time_ms(double&) { return false; }

@@ -3,13 +3,17 @@
 // is the page's canvas, and a failed start reaches the page as one line (the page shows
 // it). The page's animation frames pace the game and a hidden page gets none, so nothing
 // here waits.
+#include <emscripten/emscripten.h>
+
 #include <cstdio>
 
 #include "platform/sdl_target.h"
+#include "platform/sdl_target_web.h"
 
 namespace {
 
 const char* const FONT_FILE = "/ipag.ttf";
+double frame_time_ms = -1.0;  // none yet: the page's own clock
 
 }  // namespace
 
@@ -38,3 +42,10 @@ void target_report(const std::string& line) { std::fprintf(stderr, "tegularis: %
 bool target_paces_present() { return false; }
 
 bool target_holds_in_background() { return false; }
+
+void web_begin_frame(double time_ms) { frame_time_ms = time_ms; }
+
+bool target_frame_time_ms(double& ms) {
+    ms = frame_time_ms >= 0.0 ? frame_time_ms : emscripten_get_now();
+    return true;
+}
