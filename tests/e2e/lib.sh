@@ -21,6 +21,7 @@ trap cleanup EXIT
 fail() {
     echo "FAIL: $*" >&2
     if [ -s "$work/game.err" ]; then echo "--- the game's standard error:" >&2; cat "$work/game.err" >&2; fi
+    if [ -s "$work/xvfb.log" ]; then echo "--- Xvfb's log (display ${DISPLAY:-none}):" >&2; cat "$work/xvfb.log" >&2; fi
     exit 1
 }
 
