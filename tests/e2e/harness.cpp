@@ -23,19 +23,14 @@
 #include "shell/command_line.h"
 #include "shell/game_state.h"
 #include "shell/main_loop.h"
+#include "../sdl/virtual_pad.h"
 
 namespace {
 
 class VirtualPad {
 public:
     bool attach() {
-        SDL_VirtualJoystickDesc desc{};
-        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-        desc.name = "virtual pad";
-        index_ = SDL_JoystickAttachVirtualEx(&desc);
+        index_ = attach_virtual_pad();
         if (index_ < 0) return false;
         joystick_ = SDL_JoystickOpen(index_);
         return joystick_ != nullptr;

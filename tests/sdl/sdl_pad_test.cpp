@@ -10,16 +10,6 @@ namespace {
 
 constexpr Sint16 percent(int p) { return static_cast<Sint16>(p * 32767 / 100); }
 
-int attach_virtual_pad() {
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = "virtual pad";
-    return SDL_JoystickAttachVirtualEx(&desc);
-}
-
 class PadTest : public SdlPlatformTest {
 protected:
     void SetUp() override {

@@ -8,6 +8,7 @@
 
 #include "platform/platform.h"
 #include "platform/sdl_platform.h"
+#include "virtual_pad.h"
 
 class SdlPlatformTest : public ::testing::Test {
 protected:
