@@ -46,12 +46,15 @@ console.log(`page download without the font: ${kb(plain)}, gzipped ${kb(zipped)}
       .map((t) => { const [, m, sec] = t.match(/(\d+)m([\d.]+)s/); return Number(m) * 60 + Number(sec); });
     return user + system;
   };
-  const native = await cpu(nativeReplay, ['--quiet', script]);
-  const web = await cpu('node', [nodeReplay, '--quiet', script]);
+  // The best of three runs each, alternating, so that a busy moment weighs on neither.
+  let native = Infinity, web = Infinity;
+  for (let i = 0; i < 3; ++i) {
+    native = Math.min(native, await cpu(nativeReplay, ['--quiet', script]));
+    web = Math.min(web, await cpu('node', [nodeReplay, '--quiet', script]));
+  }
   const passes = laps * perLap;
-  console.log(`replay --quiet, ${passes} passes, by CPU time: node ${(passes / web / 1000).toFixed(0)} k passes/s, ` +
-    `Linux ${(passes / native / 1000).toFixed(0)} k passes/s (${(100 * native / web).toFixed(0)} %)` +
-    (nativeReplay.includes('/build/test/') ? ' [Linux tool built with the sanitizers]' : ''));
+  console.log(`replay --quiet, ${passes} passes, by CPU time (best of 3): node ${(passes / web / 1000).toFixed(0)} k passes/s, ` +
+    `Linux release build ${(passes / native / 1000).toFixed(0)} k passes/s (${(100 * native / web).toFixed(0)} %)`);
   await rm(dir, { recursive: true, force: true });
 }
 
