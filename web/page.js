@@ -30,7 +30,14 @@
       throw new Error(file + ' could not be loaded');
     });
   }
-  const wasm = load('tegularis.wasm');
+  // The game's code is compiled as it arrives, while its script is still loading.
+  const compiled = load('tegularis.wasm').then((response) => {
+    const copy = response.clone();
+    return WebAssembly.compileStreaming(response).catch(() =>
+      // A server that does not call it application/wasm: compile it the slower way.
+      copy.arrayBuffer().then((bytes) => WebAssembly.compile(bytes)));
+  });
+  compiled.catch(() => {});  // reported when the game asks for it
   const font = load('ipag.ttf').then((response) => response.arrayBuffer());
   font.catch(() => {});  // reported when the game asks for it
 
@@ -83,13 +90,8 @@
       lastError = line.replace(/^tegularis: /, '');
     },
     instantiateWasm: (imports, receive) => {
-      wasm.then((response) => {
-        const copy = response.clone();
-        return WebAssembly.instantiateStreaming(response, imports).catch(() =>
-          // A server that does not call it application/wasm: compile it the slower way.
-          copy.arrayBuffer().then((bytes) => WebAssembly.instantiate(bytes, imports)));
-      }).then((result) => receive(result.instance, result.module),
-        (error) => fail(error.message || String(error)));
+      compiled.then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
+        .catch((error) => fail(error.message || String(error)));
       return {};
     },
     preRun: [() => {
