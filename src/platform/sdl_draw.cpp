@@ -25,8 +25,6 @@ constexpr int MAX_FONT_SIZE = 256;
 constexpr std::size_t MAX_CACHED_TEXTS = 512;
 constexpr long long MAX_CACHED_PIXELS = 4LL * 1024 * 1024;
 
-using Candidate = FontFace;
-
 // Synthetic bold is used when it brings the face nearer the wanted weight.
 int style_for_weight(int weight) {
     return std::abs(weight + BOLD_GAIN - WANTED_WEIGHT) < std::abs(weight - WANTED_WEIGHT)
@@ -34,7 +32,7 @@ int style_for_weight(int weight) {
                : TTF_STYLE_NORMAL;
 }
 
-int weight_distance(const Candidate& c) {
+int weight_distance(const FontFace& c) {
     const int gain = style_for_weight(c.weight) == TTF_STYLE_BOLD ? BOLD_GAIN : 0;
     return std::abs(c.weight + gain - WANTED_WEIGHT);
 }
@@ -60,7 +58,7 @@ bool keeps_pitch(TTF_Font* font, int style) {
 }
 
 // The style the face is usable in, or nothing when it is not fixed-pitch at size 16.
-std::optional<int> usable_style(const Candidate& c) {
+std::optional<int> usable_style(const FontFace& c) {
     TTF_Font* font = TTF_OpenFontIndex(c.file.c_str(), CHECK_SIZE, c.index);
     if (font == nullptr) return std::nullopt;
     std::optional<int> style;
@@ -82,8 +80,8 @@ struct FontSearch {
 };
 
 void search_font(FontSearch& s) {
-    std::vector<Candidate> faces = target_japanese_faces();
-    std::stable_sort(faces.begin(), faces.end(), [](const Candidate& a, const Candidate& b) {
+    std::vector<FontFace> faces = target_japanese_faces();
+    std::stable_sort(faces.begin(), faces.end(), [](const FontFace& a, const FontFace& b) {
         if (a.preferred != b.preferred) return a.preferred;
         const int da = weight_distance(a), db = weight_distance(b);
         if (da != db) return da < db;
@@ -96,7 +94,7 @@ void search_font(FontSearch& s) {
         s.error = std::string("cannot start the font renderer (") + TTF_GetError() + ")";
         return;
     }
-    for (const Candidate& c : faces) {
+    for (const FontFace& c : faces) {
         if (std::optional<int> style = usable_style(c)) {
             s.found = true;
             s.font.file = c.file;
