@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "../scratch_dir.h"
 #include "json_reader.h"
 #include "platform/platform.h"
 #include "replay/replay_run.h"
@@ -634,43 +635,6 @@ struct CommandResult {
     std::string err;
 };
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// A folder of the test's own, so that tests running at the same time never share a file;
-// removed with what it holds when the test ends.
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::string pattern = ::testing::TempDir() + "replay_test_XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) {
-            ADD_FAILURE() << "mkdtemp " << pattern << ": " << std::strerror(errno);
-            return;
-        }
-        path_ = pattern + "/";
-    }
-    ~ScratchDir() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-
-    std::string path(const std::string& name) const { return path_ + name; }
-    std::string write(const std::string& name, const std::string& text) const {
-        const std::string file = path(name);
-        std::ofstream(file, std::ios::binary) << text;
-        return file;
-    }
-
-private:
-    std::string path_;
-};
-
 // Runs the tool with `input` on its standard input; its output and errors go to files in
 // `dir`.
 CommandResult run_command(const ScratchDir& dir, std::vector<std::string> args, const std::string& input = "") {
@@ -694,8 +658,8 @@ CommandResult run_command(const ScratchDir& dir, std::vector<std::string> args, 
     waitpid(pid, &wstatus, 0);
     CommandResult result;
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    result.out = slurp(out_path);
-    result.err = slurp(err_path);
+    result.out = read_file(out_path);
+    result.err = read_file(err_path);
     return result;
 }
 

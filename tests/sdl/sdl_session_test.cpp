@@ -6,12 +6,10 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "../scratch_dir.h"
 #include "sdl_test_support.h"
 #include "session/recorder.h"
 #include "session/session.h"
@@ -19,31 +17,6 @@
 #include "shell/main_loop.h"
 
 namespace {
-
-// A folder of the test's own, removed afterwards.
-class TempDir {
-public:
-    TempDir() {
-        char name[] = "/tmp/tegularis-session-XXXXXX";
-        if (mkdtemp(name) != nullptr) path_ = name;
-    }
-    ~TempDir() {
-        if (!path_.empty()) std::system(("rm -rf '" + path_ + "'").c_str());
-    }
-    std::string file(const char* name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void write_file(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 // The script lines of a file, without comments, as the writer writes them.
 std::string script_lines(const std::string& text) {
@@ -56,8 +29,8 @@ std::string script_lines(const std::string& text) {
 }
 
 TEST(Recorder, CountsRepeatedPassesAndWritesOnceASecondAndOnDemand) {
-    TempDir dir;
-    const std::string path = dir.file("run.txt");
+    ScratchDir dir;
+    const std::string path = dir.path("run.txt");
     ScriptRecorder recorder;
     std::string error;
     ASSERT_TRUE(recorder.open(path, false, error)) << error;
@@ -84,8 +57,8 @@ TEST(Recorder, CountsRepeatedPassesAndWritesOnceASecondAndOnDemand) {
 }
 
 TEST(Recorder, NeverTakesAnExistingFileWithoutBeingToldTo) {
-    TempDir dir;
-    const std::string path = dir.file("keep.txt");
+    ScratchDir dir;
+    const std::string path = dir.path("keep.txt");
     write_file(path, "enter\n");
     std::string error;
     {
@@ -107,12 +80,12 @@ TEST(Recorder, NeverTakesAnExistingFileWithoutBeingToldTo) {
     }
     {
         ScriptRecorder recorder;
-        EXPECT_FALSE(recorder.open(dir.file("no/such/folder.txt"), false, error));
+        EXPECT_FALSE(recorder.open(dir.path("no/such/folder.txt"), false, error));
         EXPECT_EQ(error, "cannot create it: No such file or directory");
         // A new file that never got a pass is not left behind.
-        ASSERT_TRUE(recorder.open(dir.file("unused.txt"), false, error));
+        ASSERT_TRUE(recorder.open(dir.path("unused.txt"), false, error));
         recorder.close();
-        EXPECT_NE(access(dir.file("unused.txt").c_str(), F_OK), 0);
+        EXPECT_NE(access(dir.path("unused.txt").c_str(), F_OK), 0);
     }
 }
 
@@ -129,8 +102,8 @@ TEST(Recorder, AFullDiskStopsTheRecordingAndKeepsWholeLines) {
     }
 
     // A file size limit cuts a write short in the middle of a line, as a full disk does.
-    TempDir dir;
-    const std::string path = dir.file("cut.txt");
+    ScratchDir dir;
+    const std::string path = dir.path("cut.txt");
     ScriptRecorder recorder;
     std::string error;
     ASSERT_TRUE(recorder.open(path, false, error)) << error;
@@ -177,12 +150,12 @@ protected:
         ASSERT_EQ(pump_messages(), 0);
         run_pass();
     }
-    TempDir dir_;
+    ScratchDir dir_;
 };
 
 TEST_F(SessionTest, WatchThenPlayAllRecorded) {
-    const std::string watched = dir_.file("watch.txt");
-    const std::string recorded = dir_.file("run.txt");
+    const std::string watched = dir_.path("watch.txt");
+    const std::string recorded = dir_.path("run.txt");
     write_file(watched, "# into play, a run and a jump\nenter\n2 right\npad-a kp6\n");
     GameCommand command;
     command.watch_path = watched;
@@ -215,8 +188,8 @@ TEST_F(SessionTest, WatchThenPlayAllRecorded) {
 }
 
 TEST_F(SessionTest, BadScriptsAndFilesAreRefusedBeforeAnythingRuns) {
-    const std::string bad = dir_.file("bad.txt");
-    const std::string existing = dir_.file("existing.txt");
+    const std::string bad = dir_.path("bad.txt");
+    const std::string existing = dir_.path("existing.txt");
     write_file(bad, "enter\n3 jump\n");
     write_file(existing, "esc\n");
     struct Case {
@@ -228,13 +201,13 @@ TEST_F(SessionTest, BadScriptsAndFilesAreRefusedBeforeAnythingRuns) {
     };
     const std::vector<Case> cases = {
         {"unknown token", bad, "", false, "tegularis: " + printable(bad) + ":2: unknown key 'jump' ("},
-        {"missing script", dir_.file("none.txt"), "", false,
-         "tegularis: " + printable(dir_.file("none.txt")) + ":1: cannot open: No such file or directory"},
+        {"missing script", dir_.path("none.txt"), "", false,
+         "tegularis: " + printable(dir_.path("none.txt")) + ":1: cannot open: No such file or directory"},
         {"existing recording", "", existing, false,
          "tegularis: --record " + printable(existing) + ": it already exists (--force replaces it)"},
-        {"missing folder", "", dir_.file("no/run.txt"), false,
-         "tegularis: --record " + printable(dir_.file("no/run.txt")) + ": cannot create it: No such file or directory"},
-        {"bad script with a recording: nothing created", bad, dir_.file("new.txt"), false,
+        {"missing folder", "", dir_.path("no/run.txt"), false,
+         "tegularis: --record " + printable(dir_.path("no/run.txt")) + ": cannot create it: No such file or directory"},
+        {"bad script with a recording: nothing created", bad, dir_.path("new.txt"), false,
          "tegularis: " + printable(bad) + ":2: unknown key 'jump' ("},
         {"existing recording with --force", "", existing, true, ""},
     };
@@ -258,7 +231,7 @@ TEST_F(SessionTest, BadScriptsAndFilesAreRefusedBeforeAnythingRuns) {
         EXPECT_EQ(session.finish(), 0) << c.name;
     }
     EXPECT_EQ(read_file(existing), "esc\n") << "a refused or unplayed recording leaves the file as it was";
-    EXPECT_NE(access(dir_.file("new.txt").c_str(), F_OK), 0);
+    EXPECT_NE(access(dir_.path("new.txt").c_str(), F_OK), 0);
 }
 
 }  // namespace
