@@ -1,6 +1,10 @@
+# shellcheck shell=bash
 # Sourced by the build scripts: fetches and unpacks Debian's own source package of a
 # library, the only place third-party code comes from. Adds a deb-src entry for bookworm
 # main when the system has none (and says so).
+
+# shellcheck source=debian-packages.sh
+. "$(dirname "${BASH_SOURCE[0]}")/debian-packages.sh"
 
 # ensure_deb_src PACKAGE: makes the source package of PACKAGE known to apt.
 ensure_deb_src() {
@@ -23,9 +27,7 @@ SOURCES
 debian_source() {
   local package=$1 dest=$2
   ensure_deb_src "$package"
-  if ! command -v dpkg-source >/dev/null; then
-    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=1200 install -y -qq --no-install-recommends dpkg-dev >&2
-  fi
+  install_debian_packages setup dpkg-dev
   mkdir -p "$dest"
   (cd "$dest" && apt-get source -qq "$package" 2>&1 | grep -v "^W: Download is performed unsandboxed" >&2 || true)
   local dir
