@@ -16,6 +16,7 @@
 #include <functional>
 #include <string>
 
+#include "../room5.h"
 #include "platform/platform.h"
 #include "platform/sdl_platform.h"
 #include "screens/title.h"
@@ -88,16 +89,9 @@ int frame_costs() {
     const Cost title = measure([] { run_pass(); });
     print("title frame", title, empty);
 
-    // Room 5 with EasyMode: the room and its 25 lines of sign text, every frame. A run that
-    // leaves the room (the flood, a fall) starts again from the same state.
-    game = initial_game_state();
-    game.scene = Play;
-    game.room = 5;
-    game.ability = EasyMode;
-    game.position_set = 1;
-    game.player_x = 300.0f;
-    game.player_y = 100.0f;
-    const GameState start = game;
+    // Room 5 with EasyMode; a run that leaves the room (the flood, a fall) starts again.
+    const GameState start = room5_state();
+    game = start;
     int restarts = 0;
     const Cost room = measure([&start, &restarts] {
         if (game.scene != Play || game.room != 5) {

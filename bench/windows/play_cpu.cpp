@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "../room5.h"
 #include "platform/sdl_platform.h"
 #include "shell/game_state.h"
 #include "shell/main_loop.h"
@@ -26,16 +27,8 @@ int main(int argc, char** argv) {
     SDL_GetRendererInfo(sdl_renderer(), &info);
     std::printf("renderer: %s\n", info.name);
     std::fflush(stdout);
-    GameState start = game;
-    if (room5) {
-        start.scene = Play;
-        start.room = 5;
-        start.ability = EasyMode;
-        start.position_set = 1;
-        start.player_x = 300.0f;
-        start.player_y = 100.0f;
-        game = start;
-    }
+    const GameState start = room5 ? room5_state() : game;
+    game = start;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(std::atoi(argv[2]));
     const auto begin = std::chrono::steady_clock::now();
     long passes = 0;
