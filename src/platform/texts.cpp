@@ -111,6 +111,7 @@ const Catalogue* find_catalogue(std::string_view code) {
 struct Texts {
     const Catalogue* catalogue = nullptr;  // null: Japanese
     std::array<std::string, 3> labels = {"Z", "X", "G"};
+    std::vector<TextLookup>* log = nullptr;
 };
 
 Texts& texts() {
@@ -162,6 +163,34 @@ std::string language_of(std::string_view name) {
                    [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
     const bool plain = code == "c" || code == "posix";
     return plain ? std::string(FALLBACK_LANGUAGE) : code;
+}
+
+// The translation of `key` in the chosen language, or null (in Japanese, always).
+const char* look_up(const char* key) {
+    Texts& t = texts();
+    if (t.catalogue == nullptr) return nullptr;
+    const char* translated = t.catalogue->find(key);
+    if (t.log != nullptr) t.log->push_back({key, translated != nullptr});
+    return translated;
+}
+
+// The conversions of a printf-style format, one after the other ("%d%s"), without the
+// literal "%%".
+std::string conversions(const char* format) {
+    std::string found;
+    for (const char* p = format; *p != '\0'; ++p) {
+        if (*p != '%') continue;
+        if (p[1] == '%') {
+            ++p;
+            continue;
+        }
+        const char* end = p + 1;
+        while (*end != '\0' && std::strchr("diouxXeEfFgGaAcspn", *end) == nullptr) ++end;
+        found.append(p, end + (*end != '\0' ? 1 : 0));
+        if (*end == '\0') break;
+        p = end;
+    }
+    return found;
 }
 
 }  // namespace
@@ -230,18 +259,20 @@ void set_key_label(char place, std::string_view label) {
     if (stored.size() == 1 && stored[0] >= 'a' && stored[0] <= 'z') stored[0] = static_cast<char>(stored[0] - 'a' + 'A');
 }
 
+bool same_conversions(const char* a, const char* b) { return conversions(a) == conversions(b); }
+
+void log_text_lookups(std::vector<TextLookup>* log) { texts().log = log; }
+
 std::string localised_text(const char* text) {
-    const Catalogue* c = texts().catalogue;
-    if (c == nullptr) return text;
-    const char* translated = c->find(text);
+    const char* translated = look_up(text);
     return translated == nullptr ? std::string(text) : with_key_labels(translated);
 }
 
 std::string localised_format(const char* format, va_list args) {
-    const Catalogue* c = texts().catalogue;
-    const char* translated = c == nullptr ? nullptr : c->find(format);
+    const char* translated = look_up(format);
+    // A translation that would read other arguments than the game passes is not used.
+    if (translated != nullptr && !same_conversions(format, translated)) translated = nullptr;
     char buffer[FORMAT_BUFFER_BYTES];
-    // The catalogues' checks make sure every translated format takes the same arguments.
     std::vsnprintf(buffer, sizeof buffer, translated == nullptr ? format : translated, args);
     return translated == nullptr ? std::string(buffer) : with_key_labels(buffer);
 }

@@ -44,6 +44,15 @@ std::string localised_text(const char* text);
 // expanded (into at most 2047 bytes, as the game's formatted texts always were).
 std::string localised_format(const char* format, va_list args);
 
+// For the checks of the catalogues: while `log` is set, every text looked up at a drawing
+// call (in a language other than Japanese) adds its key and whether the catalogue had it.
+struct TextLookup {
+    std::string key;
+    bool found = false;
+};
+void log_text_lookups(std::vector<TextLookup>* log);
+// Whether two printf-style formats take the same arguments in the same order.
+bool same_conversions(const char* a, const char* b);
 // For the checks of the catalogues: the translation of `key` in the language `code`, or
 // null when that catalogue has no entry for it (or there is no such catalogue).
 const char* catalogue_entry(std::string_view code, const char* key);
