@@ -43,6 +43,7 @@ while IFS='|' read -r name file script pattern; do
     case_of "$name" "$pattern" "$script" "$file"
 done <<EOF2
 changelog version|debian/changelog|1s/($version)/(9.9.9)/|debian/changelog's latest entry is 9\.9\.9
+changelog date line|debian/changelog|0,/^ -- /{/^ -- /d}|latest entry has no readable date
 changelog date|debian/changelog|0,/^ -- /s/  [A-Z][a-z][a-z], [0-9]* [A-Z][a-z]* [0-9]*/  Mon, 01 Jan 2024/|dates $version
 metainfo version|$metainfo|0,/<release version="$version"/s//<release version="9.9.9"/|metainfo's latest <release> is 9\.9\.9
 metainfo date|$metainfo|0,/\(<release version="$version" date="\)[^"]*"/s//\11999-01-01"/|metainfo dates $version 1999-01-01
