@@ -2,8 +2,8 @@
 # scripts/release refuses, in one line and with a non-zero status, before it builds
 # anything: on uncommitted changes, when CMakeLists.txt, debian/changelog, the metainfo and
 # NEWS.md disagree on the version or the day, and when the previous release's commit is
-# not at hand. Each case is a commit on a scratch clone of ROOT's HEAD.
-#   release_check_test.sh ROOT
+# not at hand. Each case is a commit on a scratch clone of ROOT at COMMIT.
+#   release_check_test.sh ROOT COMMIT
 set -euo pipefail
 root=$(realpath "$1")
 work=$(mktemp -d "${TMPDIR:-/tmp}/tegularis-release-check.XXXXXX")
@@ -12,7 +12,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 clone=$work/clone
 git clone -q --shared "$root" "$clone"
-git -C "$clone" checkout -q --detach "$(git -C "$root" rev-parse HEAD)"
+git -C "$clone" checkout -q --detach "$2"
 base=$(git -C "$clone" rev-parse HEAD)
 metainfo=data/org.tegularis.Tegularis.metainfo.xml
 version=$(sed -n 's/^project(tegularis VERSION \([0-9.]*\) .*/\1/p' "$clone/CMakeLists.txt")
