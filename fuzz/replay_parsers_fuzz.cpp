@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "replay/script.h"
+#include "session/script.h"
 #include "replay/settings.h"
 
 namespace {

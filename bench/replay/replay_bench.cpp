@@ -10,7 +10,7 @@
 #include <string>
 
 #include "replay/replay_run.h"
-#include "replay/script.h"
+#include "session/script.h"
 #include "shell/game_state.h"
 
 namespace {

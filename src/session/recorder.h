@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "replay/script.h"
+#include "session/script.h"
 
 class ScriptRecorder {
 public:

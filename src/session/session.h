@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/sdl_platform.h"
-#include "replay/script.h"
+#include "session/script.h"
 #include "session/recorder.h"
 #include "shell/command_line.h"
 

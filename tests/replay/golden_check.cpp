@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "json_reader.h"
-#include "replay/script.h"
+#include "session/script.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "json_reader.h"
 #include "platform/platform.h"
 #include "replay/replay_run.h"
-#include "replay/script.h"
+#include "session/script.h"
 #include "replay/settings.h"
 #include "replay/trace.h"
 #include "shell/game_state.h"

@@ -11,7 +11,7 @@
 
 #include "json_reader.h"
 #include "replay/replay_run.h"
-#include "replay/script.h"
+#include "session/script.h"
 #include "replay/settings.h"
 #include "shell/game_state.h"
 

@@ -13,7 +13,7 @@
 #include "platform/sdl_draw_shot.h"
 #endif
 #include "replay/replay_run.h"
-#include "replay/script.h"
+#include "session/script.h"
 #include "replay/settings.h"
 #include "shell/game_state.h"
 #include "version.h"

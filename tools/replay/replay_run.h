@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/headless.h"
-#include "replay/script.h"
+#include "session/script.h"
 
 struct ReplayOptions {
     bool draw = false;   // lines carry the pass's drawing calls

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "replay/float_text.h"
-#include "replay/script.h"
+#include "session/script.h"
 
 namespace {
 

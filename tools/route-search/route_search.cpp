@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "replay/script.h"
+#include "session/script.h"
 #include "route-search/search.h"
 #include "shell/game_state.h"
 

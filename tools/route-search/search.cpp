@@ -14,7 +14,7 @@
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "replay/replay_run.h"
-#include "replay/script.h"
+#include "session/script.h"
 #include "shell/arith.h"
 #include "shell/main_loop.h"
 

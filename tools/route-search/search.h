@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "replay/script.h"
+#include "session/script.h"
 #include "shell/game_state.h"
 
 // What a leg of a route must reach. Every condition that is set must hold at once.

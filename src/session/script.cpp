@@ -1,6 +1,6 @@
 // The script parser and writer: tokens, counts, comments, and the one-line errors that
 // name the faulty line.
-#include "replay/script.h"
+#include "session/script.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,6 +1,7 @@
-// Input scripts of the replay tool and of the window's --record and --watch: one main-loop
-// pass per line, the keys held in that pass, an optional repeat count. The one table of
-// tokens, the parser and the writer; no game code runs here.
+// The game's replay scripts, written by --record and played by --watch in the window, by
+// the replay tool and by the route search: one main-loop pass per line, the keys held in
+// that pass, an optional repeat count. The one table of tokens, the parser and the writer;
+// no game code runs here.
 #pragma once
 
 #include <cstdint>
