@@ -178,7 +178,7 @@
         }),
         cancel: (reason) => reader.cancel(reason),
       });
-      return new Response(counted, { headers: response.headers });
+      return new Response(counted, { headers: { 'Content-Type': response.headers.get('Content-Type') || '' } });
     }, () => {
       throw notLoaded(file, 0);
     });
@@ -244,7 +244,7 @@
   function hold(button, by) {
     const count = (holders.get(button) || 0) + by;
     holders.set(button, count);
-    if (count === by) sendKey(button.dataset.code, by > 0);
+    if (by > 0 ? count === 1 : count === 0) sendKey(button.dataset.code, by > 0);
     button.classList.toggle('down', count > 0);
   }
   function moveFinger(id, button) {

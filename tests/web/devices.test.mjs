@@ -35,6 +35,10 @@ async function openOn(viewport, allow = Infinity, extra = '', address = url) {
   const page = await browser.newPage();
   page.errors = [];
   page.on('pageerror', (error) => page.errors.push(String(error)));
+  if (process.env.DEBUG_PAGE) {
+    page.on('console', (m) => console.log('console:', m.text()));
+    await page.evaluateOnNewDocument(await readFile(process.env.DEBUG_PAGE, 'utf8'));
+  }
   await page.setViewport(viewport);
   await page.evaluateOnNewDocument(`(${holdAtStart})(${allow}); ${extra}`);
   await page.goto(address, { waitUntil: 'load' });
@@ -153,39 +157,45 @@ const fakePad = `(() => {
     window.dispatchEvent(event);
   };
 })();`;
+// Whether the square stands still (its x: standing, it bobs a pixel up and down).
 const still = async (page) => {
   await after_(page, 3);
   const before = await player(page);
   await after_(page, 15);
-  const later = await player(page);
-  return before.x === later.x && before.y === later.y;
+  return (await player(page)).x === before.x;
 };
+const movesRight = (page, from) => until(page, (x) => Module._tegularis_player_x() > x + 10, from);
 const GESTURES = [
   ['holding → and tapping A runs right and jumps', async (page) => {
     const start = await player(page);
     const run = await touch(page, 'Right');
-    await until(page, (x) => Module._tegularis_player_x() > x + 10, start.x);
+    await movesRight(page, start.x);
     const jump = await touch(page, 'A');  // a second finger, the first still down
-    await until(page, (y) => Module._tegularis_player_y() < y - 10, start.y);
+    await until(page, (y) => Module._tegularis_player_y() < y - 20, start.y);
     await jump.end();
     await run.end();
   }],
   ['a slide from ← to → turns the square', async (page) => {
-    const start = await player(page);
+    const run = await touch(page, 'Right');
+    await until(page, () => Module._tegularis_player_x() > 120);
+    await run.end();
     const finger = await touch(page, 'Left');
-    await until(page, (x) => Module._tegularis_player_x() < x - 10, start.x);
+    const from = (await player(page)).x;
+    await until(page, (x) => Module._tegularis_player_x() < x - 10, from);
     const turned = (await player(page)).x;
     const right = await centre(page, 'Right');
     await finger.move(right.x, right.y);
-    await until(page, (x) => Module._tegularis_player_x() > x + 10, turned);
+    await movesRight(page, turned);
     await finger.end();
     assert.ok(await still(page), 'the square still runs once the finger is up');
   }],
   ['a cancelled touch lets go of every button', async (page) => {
-    const client = await page.createCDPSession();
+    // The cancel goes through the session the fingers went down on (puppeteer's own).
+    const client = page._client();
+    const start = await player(page);
     await touch(page, 'Right');
     await touch(page, 'B');
-    await until(page, () => Module._tegularis_player_x() > 340);
+    await movesRight(page, start.x);
     await client.send('Input.dispatchTouchEvent', { type: 'touchCancel', touchPoints: [] });
     assert.ok(await still(page), 'the square still runs after the cancel');
     assert.equal(await page.$$eval('.pad button.down', (b) => b.length), 0);
@@ -200,7 +210,7 @@ const GESTURES = [
   ['a pad plugged in while a finger holds → lets go and hides the controls', async (page) => {
     const start = await player(page);
     const finger = await touch(page, 'Right');
-    await until(page, (x) => Module._tegularis_player_x() > x + 10, start.x);
+    await movesRight(page, start.x);
     await page.evaluate(() => window.plugPad());
     assert.ok(await still(page), 'the square still runs with the pad plugged in');
     assert.equal(await page.$eval('#pad-left', (p) => p.hidden), true);
@@ -214,7 +224,9 @@ test('touch gestures play as the keys do', async (t) => {
       const page = await openOn(PHONE_LANDSCAPE, Infinity, fakePad);
       await waitForPasses(page, 2);
       await tap(page, 'Start', () => Module._tegularis_scene() === 1);
-      await after_(page, 5);
+      // Play starts with the square falling into room 0: it lands first.
+      await until(page, () => Module._tegularis_player_y() > 430);
+      await after_(page, 3);
       assert.equal(await page.evaluate(() => Module._tegularis_room()), 0);
       await gesture(page);
       assert.deepEqual(page.errors, []);
