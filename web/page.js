@@ -144,7 +144,8 @@
   // --- loading ------------------------------------------------------------------------
   // Both downloads start now, before the game's script has even arrived; the bar counts
   // their bytes as they come.
-  const received = {};
+  const received = {};  // file -> bytes got and expected, over both files from the start
+  for (const file of ['tegularis.wasm', 'ipag.ttf']) received[file] = { got: 0, total: FILE_BYTES[file] || 0 };
   function showProgress() {
     let total = 0, got = 0;
     for (const file of Object.keys(received)) {
@@ -166,7 +167,7 @@
       if (!response.ok) throw notLoaded(file, response.status);
       const plain = !response.headers.get('Content-Encoding');
       const length = Number(response.headers.get('Content-Length')) || 0;
-      received[file] = { got: 0, total: FILE_BYTES[file] || (plain ? length : 0) };
+      if (!FILE_BYTES[file]) received[file].total = plain ? length : 0;
       if (!response.body) return response;
       const reader = response.body.getReader();
       const counted = new ReadableStream({

@@ -98,7 +98,6 @@ test('touch controls show on phones, beside the picture, and never on a desktop'
     // The game draws into the canvas at the screen's real pixels.
     assert.deepEqual(backing, [Math.round(canvas.w * 3), Math.round(canvas.h * 3)]);
     const shot = decodePng(Buffer.from(await page.screenshot({ type: 'png' })));
-    await writeFile(join(tmpdir(), `tegularis-phone-${name}.png`), Buffer.from(await page.screenshot({ type: 'png' })));
     // The picture's lit pixels span more than the whole multiple (once, 640 real pixels)
     // would give upright: there it is fitted to the width.
     let left = Infinity, right = -1;
@@ -243,7 +242,8 @@ test('on a slow connection the progress bar shows at once and grows until the fi
       if (p) window.bar.push([Number(p.getAttribute('aria-valuenow')), !document.getElementById('loading').hidden]);
     }).observe(document, { subtree: true, attributes: true, attributeFilter: ['aria-valuenow', 'hidden'] });
   })();`;
-  const page = await browser.newPage();
+  const context = await browser.createBrowserContext();  // nothing cached
+  const page = await context.newPage();
   await page.emulateNetworkConditions({ download: 10e6 / 8, upload: 10e6 / 8, latency: 40 });
   await page.evaluateOnNewDocument(watch);
   await page.goto(url, { waitUntil: 'domcontentloaded' });
@@ -259,7 +259,7 @@ test('on a slow connection the progress bar shows at once and grows until the fi
   assert.ok(new Set(whileShown.filter((v) => v > 0 && v < 100)).size >= 3, `the bar went ${whileShown.join(' ')}`);
   assert.deepEqual(whileShown, [...whileShown].sort((a, b) => a - b), 'the bar went back');
   assert.equal(whileShown[whileShown.length - 1], 100);
-  await page.close();
+  await context.close();
 });
 
 test('once played, the page starts again offline from its cache', async () => {
@@ -325,13 +325,17 @@ test('inside another origin\'s frame, a click gives the game the keys and the ou
     const frame = await (await page.$('#game')).contentFrame();
     await frame.waitForFunction(() => window.Module && Module.calledRun && Module._tegularis_passes() >= 2, { timeout: 60000 });
     await page.mouse.click(320, 240);
-    for (const key of ['ArrowDown', 'Space', 'ArrowDown', 'ArrowUp', 'ArrowDown']) {
+    const press = async (key) => {
       await page.keyboard.down(key);
       await frame.waitForFunction((n) => Module._tegularis_passes() >= n, { timeout: 30000 },
         (await frame.evaluate(() => Module._tegularis_passes())) + 3);
       await page.keyboard.up(key);
-    }
-    assert.equal(await frame.evaluate(() => Module._tegularis_title_cursor()), 1);
+      await frame.waitForFunction((n) => Module._tegularis_passes() >= n, { timeout: 30000 },
+        (await frame.evaluate(() => Module._tegularis_passes())) + 3);
+    };
+    await press('ArrowDown');
+    assert.equal(await frame.evaluate(() => Module._tegularis_title_cursor()), 1, 'the key did not reach the game');
+    for (const key of ['Space', 'ArrowDown', 'ArrowUp', 'ArrowDown', 'Space']) await press(key);
     assert.equal(await page.evaluate(() => window.scrollY), 0);
     // Full screen is offered only where the frame allows it.
     assert.equal(await frame.$eval('#fullscreen', (b) => b.hidden), false);
