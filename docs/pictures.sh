@@ -1,25 +1,41 @@
 #!/usr/bin/env bash
 # Makes the README's pictures from the recorded routes with `tegularis-replay --shot`: the
-# same drawing code and font as the window, no display needed. Usage: pictures.sh REPLAY
-# (the tegularis-replay binary); the pictures land beside this script.
+# same drawing code and font as the window, no display needed, once in Japanese (NAME.png)
+# and once in English (NAME-en.png). Usage: pictures.sh REPLAY (the tegularis-replay
+# binary); the pictures land beside this script.
 set -euo pipefail
 replay=${1:?usage: pictures.sh PATH/TO/tegularis-replay}
 here=$(cd "$(dirname "$0")" && pwd)
 routes="$here/../routes"
-shoot() {  # shoot SCRIPT PASS:FILE...
-    local script=$1
-    shift
-    local args=()
-    for s in "$@"; do args+=(--shot "${s%%:*}:$here/${s#*:}"); done
-    "$replay" --quiet "${args[@]}" "$script" >/dev/null
-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 printf '.\n' >"$work/title.replay"
-shoot "$work/title.replay" 1:title.png
-shoot "$routes/goal-00.txt" 40:room-0.png
-shoot "$routes/goal-03.txt" 1110:room-5.png
-shoot "$routes/goal-07.txt" 1700:room-10.png
+printf 'down\nenter\n.\n' >"$work/controls.replay"
+printf '.\n.\n' >"$work/still.replay"
 # The result screen alone, a few passes after the goal of route 11.
 cat "$routes/goal-11.txt" - >"$work/result.replay" <<<'5 .'
-shoot "$work/result.replay" 1996:result.png
+
+for lang in ja en; do
+  suffix=""
+  [ "$lang" = ja ] || suffix="-$lang"
+  shoot() {  # shoot SCRIPT PASS:NAME [--set NAME=VALUE]...
+    local script=$1 shot=$2
+    shift 2
+    local sets=()
+    for s in "$@"; do sets+=(--set "$s"); done
+    "$replay" --quiet --lang "$lang" "${sets[@]}" --shot "${shot%%:*}:$here/${shot#*:}$suffix.png" \
+      "$script" >/dev/null
+  }
+  shoot "$work/title.replay" 1:title
+  shoot "$work/controls.replay" 3:controls
+  shoot "$routes/goal-00.txt" 40:room-0
+  shoot "$routes/goal-03.txt" 1110:room-5
+  shoot "$routes/goal-07.txt" 1700:room-10
+  shoot "$work/result.replay" 1996:result
+  # The signs EasyMode shows: the rules in room 0, the abilities in room 1, the traps in
+  # room 4 and the hints in room 8, with the player standing where each room starts.
+  shoot "$work/still.replay" 2:signs-room-0 scene=1 ability=4
+  shoot "$work/still.replay" 2:signs-room-1 scene=1 ability=4 room=1 player_x=40 player_y=400
+  shoot "$work/still.replay" 2:signs-room-4 scene=1 ability=4 room=4 player_x=40 player_y=420
+  shoot "$work/still.replay" 2:signs-room-8 scene=1 ability=4 room=8 player_x=40 player_y=400
+done

@@ -5,8 +5,11 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
+#include <string_view>
+
 #include "platform/platform.h"
 #include "platform/sdl_target_web.h"
+#include "platform/texts.h"
 #include "play/play_frame.h"
 #include "shell/game_state.h"
 #include "shell/main_loop.h"
@@ -53,7 +56,24 @@ extern "C" EMSCRIPTEN_KEEPALIVE int tegularis_title_cursor() { return game.title
 extern "C" EMSCRIPTEN_KEEPALIVE float tegularis_player_x() { return game.player_x; }
 extern "C" EMSCRIPTEN_KEEPALIVE float tegularis_player_y() { return game.player_y; }
 
-int main() {
+// The page's language button: the texts of the next frame on are drawn in `code` ("ja",
+// "en"); an unknown code changes nothing.
+extern "C" EMSCRIPTEN_KEEPALIVE void tegularis_set_language(const char* code) {
+    if (code != nullptr) set_text_language(code);
+}
+// The label the player's keyboard layout prints on the key at `code`'s place ("KeyZ",
+// "KeyX", "KeyG"), as the browser reports it, for the translations that name those keys.
+extern "C" EMSCRIPTEN_KEEPALIVE void tegularis_set_key_label(const char* code, const char* label) {
+    if (code == nullptr || label == nullptr) return;
+    const std::string_view place = code;
+    if (place == "KeyZ" || place == "KeyX" || place == "KeyG") set_key_label(place[3], label);
+}
+
+// The page passes the language it chose as `--lang CODE`.
+int main(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::string_view(argv[i]) == "--lang") set_text_language(argv[i + 1]);
+    }
     if (!game_start()) {
         EM_ASM({ if (Module.onStartFailed) Module.onStartFailed(); });
         return 1;

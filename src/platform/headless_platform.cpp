@@ -5,6 +5,7 @@
 
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "platform/texts.h"
 
 namespace {
 
@@ -136,18 +137,17 @@ int fill_box(int x1, int y1, int x2, int y2, Color color, int filled) {
 }
 
 int draw_text(int x, int y, const char* text, Color color, Color) {
-    if (hl().started && hl().recording) record_text(x, y, color, text);
+    if (hl().started && hl().recording) record_text(x, y, color, localised_text(text).c_str());
     return 0;
 }
 
 int draw_text_fmt(int x, int y, Color color, const char* format, ...) {
     if (!hl().started || !hl().recording) return 0;
-    char buffer[2048];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
+    const std::string text = localised_format(format, args);
     va_end(args);
-    record_text(x, y, color, buffer);
+    record_text(x, y, color, text.c_str());
     return 0;
 }
 

@@ -81,9 +81,13 @@ inline int color_blue(Color c) { return static_cast<int>(c & 0xFF); }
 // With filled = 1 fills x1 <= x < x2, y1 <= y < y2; an empty rectangle draws nothing.
 int fill_box(int x1, int y1, int x2, int y2, Color color, int filled);
 // UTF-8 text with its top-left corner at (x, y), in the default font at the current size.
+// The game's texts are Japanese; the platform draws them in the chosen language (the text,
+// or the format, is the key of the catalogues in po/).
 int draw_text(int x, int y, const char* text, Color color, Color edge_color);
 int draw_text_fmt(int x, int y, Color color, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
+// Marks a text kept in a table and drawn later, so that the catalogues list it too.
+constexpr const char* N_(const char* text) { return text; }
 int set_font_size(int size);
 // Closes the window and stops the platform; a second call does nothing. Afterwards
 // drawing does nothing and present_frame reports failure.

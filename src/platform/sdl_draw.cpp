@@ -232,6 +232,27 @@ void Canvas::evict_until_within_bounds() {
     }
 }
 
+bool Canvas::text_ink(const char* text, int size, int& width, int& height, std::vector<unsigned char>& ink) {
+    width = height = 0;
+    ink.clear();
+    if (picture_ == nullptr || text == nullptr || size < MIN_FONT_SIZE || size > MAX_FONT_SIZE) return false;
+    TTF_Font* font = font_for(size);
+    if (font == nullptr) return false;
+    if (*text == '\0') return true;
+    // Solid rendering gives one byte per pixel, 0 where nothing is drawn.
+    SDL_Surface* solid = TTF_RenderUTF8_Solid(font, text, SDL_Color{255, 255, 255, 255});
+    if (solid == nullptr) return false;
+    width = solid->w;
+    height = solid->h;
+    ink.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        const auto* row = static_cast<const Uint8*>(solid->pixels) + static_cast<std::ptrdiff_t>(y) * solid->pitch;
+        std::copy(row, row + width, ink.begin() + static_cast<std::ptrdiff_t>(y) * width);
+    }
+    SDL_FreeSurface(solid);
+    return true;
+}
+
 void Canvas::draw_text(int x, int y, const char* text, Color color, int size) {
     if (picture_ == nullptr || text == nullptr) return;
     if (size < MIN_FONT_SIZE || size > MAX_FONT_SIZE) return;

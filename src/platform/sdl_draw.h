@@ -12,6 +12,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -53,6 +54,11 @@ public:
     void fill_box(int x1, int y1, int x2, int y2, Color color);
     // UTF-8 text with its top-left corner at (x, y) at the given pixel size.
     void draw_text(int x, int y, const char* text, Color color, int size);
+
+    // Which pixels `text` colours at the given pixel size, as draw_text draws it: `ink`
+    // gets width x height bytes, row by row, nonzero where the text has ink. False when it
+    // cannot be measured.
+    bool text_ink(const char* text, int size, int& width, int& height, std::vector<unsigned char>& ink);
 
     std::size_t cached_texts() const { return lru_.size(); }
 

@@ -9,11 +9,13 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "platform/platform.h"
 #include "platform/sdl_draw.h"
 #include "platform/sdl_keys.h"
 #include "platform/sdl_target.h"
+#include "platform/texts.h"
 #include "platform/window_scale.h"
 
 namespace {
@@ -259,6 +261,16 @@ void on_window_event(const SDL_WindowEvent& w) {
     }
 }
 
+// The labels the player's keyboard layout prints on the keys in the places of Z, X and G,
+// for the translations that name those keys.
+void read_key_labels() {
+    if (!target_knows_key_labels()) return;
+    for (const auto& [place, scancode] : {std::pair{'Z', SDL_SCANCODE_Z}, std::pair{'X', SDL_SCANCODE_X},
+                                          std::pair{'G', SDL_SCANCODE_G}}) {
+        set_key_label(place, SDL_GetKeyName(SDL_GetKeyFromScancode(scancode)));
+    }
+}
+
 void handle_event(const SDL_Event& e) {
     Sdl& s = sdl();
     switch (e.type) {
@@ -266,6 +278,7 @@ void handle_event(const SDL_Event& e) {
         case SDL_WINDOWEVENT: on_window_event(e.window); break;
         case SDL_KEYDOWN: on_key_down(e.key); break;
         case SDL_KEYUP: on_key_up(e.key); break;
+        case SDL_KEYMAPCHANGED: read_key_labels(); break;
         case SDL_CONTROLLERDEVICEADDED: open_first_pad(); break;
         case SDL_CONTROLLERDEVICEREMOVED:
             if (e.cdevice.which == s.pad_id) {
@@ -357,6 +370,7 @@ int platform_start() {
     forget_keys();
     s.input = PassInput{};
     read_refresh_period();
+    read_key_labels();
     open_first_pad();
     return 0;
 }
@@ -458,20 +472,19 @@ int fill_box(int x1, int y1, int x2, int y2, Color color, int filled) {
 
 int draw_text(int x, int y, const char* text, Color color, Color) {
     Sdl& s = sdl();
-    if (!s.started) return 0;
-    s.canvas.draw_text(x, y, text, color, s.font_size);
+    if (!s.started || text == nullptr) return 0;
+    s.canvas.draw_text(x, y, localised_text(text).c_str(), color, s.font_size);
     return 0;
 }
 
 int draw_text_fmt(int x, int y, Color color, const char* format, ...) {
     Sdl& s = sdl();
     if (!s.started || format == nullptr) return 0;
-    char buffer[2048];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
+    const std::string text = localised_format(format, args);
     va_end(args);
-    s.canvas.draw_text(x, y, buffer, color, s.font_size);
+    s.canvas.draw_text(x, y, text.c_str(), color, s.font_size);
     return 0;
 }
 

@@ -39,3 +39,9 @@ bool target_fits_picture();
 // frames a display refresh apart are always that far apart, however late each one runs.
 // False where now_ms reads the system's clock.
 bool target_frame_time_ms(double& ms);
+// The player's preferred languages, most preferred first, as the system keeps them (locale
+// or language names); empty where the host says it itself (the page passes --lang).
+std::vector<std::string> target_preferred_languages();
+// Whether SDL knows the labels of the player's keyboard layout (not in the browser, where
+// the page tells them instead).
+bool target_knows_key_labels();

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/sdl_target.h"
+#include "platform/texts.h"
 
 namespace {
 
@@ -84,3 +85,9 @@ bool target_holds_in_background() { return true; }
 bool target_fits_picture() { return false; }
 
 bool target_frame_time_ms(double&) { return false; }
+
+std::vector<std::string> target_preferred_languages() {
+    return environment_languages([](const char* name) -> const char* { return std::getenv(name); });
+}
+
+bool target_knows_key_labels() { return true; }

@@ -56,3 +56,7 @@ bool target_frame_time_ms(double& ms) {
     ms = frame_time_ms >= 0.0 ? frame_time_ms : emscripten_get_now();
     return true;
 }
+
+std::vector<std::string> target_preferred_languages() { return {}; }
+
+bool target_knows_key_labels() { return false; }

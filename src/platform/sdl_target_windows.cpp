@@ -6,6 +6,7 @@
 #include <SDL2/SDL.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <string>
 
 #include "platform/sdl_target.h"
@@ -93,3 +94,19 @@ bool target_holds_in_background() { return true; }
 bool target_fits_picture() { return false; }
 
 bool target_frame_time_ms(double&) { return false; }
+
+// The user's display languages, most preferred first ("ja-JP", "en-US").
+std::vector<std::string> target_preferred_languages() {
+    std::vector<std::string> languages;
+    ULONG count = 0, size = 0;
+    if (!GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, nullptr, &size) || size == 0) return languages;
+    std::wstring names(size, L'\0');
+    if (!GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, names.data(), &size)) return languages;
+    for (const wchar_t* name = names.c_str(); *name != L'\0'; name += std::wcslen(name) + 1) {
+        char utf8[LOCALE_NAME_MAX_LENGTH * 4] = {};
+        if (WideCharToMultiByte(CP_UTF8, 0, name, -1, utf8, sizeof utf8, nullptr, nullptr) > 0) languages.emplace_back(utf8);
+    }
+    return languages;
+}
+
+bool target_knows_key_labels() { return true; }

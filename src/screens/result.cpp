@@ -23,26 +23,27 @@ struct Goal {
 
 // By goal_id, the id the goal block's contact chooses.
 constexpr Goal GOALS[] = {
-    {100, "F   チュートリアルで満足できる人"},  // 0
-    {6000, "E   ピザ"},  // 1
-    {5000, "E   飛べるにわとり"},  // 2
-    {10000, "D   非常口"},  // 3
-    {8000, "D   逃げ足が速い"},  // 4
-    {20000, "C   泥船も乗りこなす"},  // 5
-    {12000, "C   詰みマン"},  // 6
-    {35000, "B   危険な登山家"},  // 7
-    {25000, "C　 俺たちの戦いはこれからだ！"},  // 8
-    {30000, "B   反転酔い"},  // 9
-    {45000, "A   ホールインワン"},  // 10
-    {40000, "A   空に落ちる"},  // 11
-    {60000, "A   箱入りゴール"},  // 12
-    {65000, "A   ムーンウォーカー"},  // 13
-    {55000, "A   朝三暮四"},  // 14
-    {70000, "A   最後だけ堅実"},  // 15
-    {80000, "S   スナイパー"},  // 16
-    {90000, "S   スーパームーン"},  // 17
-    {100000, "SS   唯一神"},  // 18
-    {200000, "SSS   シューティングスター"},  // 19
+    // TRANSLATORS: a goal's rank, then its title.
+    {100, N_("F   チュートリアルで満足できる人")},  // 0
+    {6000, N_("E   ピザ")},  // 1
+    {5000, N_("E   飛べるにわとり")},  // 2
+    {10000, N_("D   非常口")},  // 3
+    {8000, N_("D   逃げ足が速い")},  // 4
+    {20000, N_("C   泥船も乗りこなす")},  // 5
+    {12000, N_("C   詰みマン")},  // 6
+    {35000, N_("B   危険な登山家")},  // 7
+    {25000, N_("C　 俺たちの戦いはこれからだ！")},  // 8
+    {30000, N_("B   反転酔い")},  // 9
+    {45000, N_("A   ホールインワン")},  // 10
+    {40000, N_("A   空に落ちる")},  // 11
+    {60000, N_("A   箱入りゴール")},  // 12
+    {65000, N_("A   ムーンウォーカー")},  // 13
+    {55000, N_("A   朝三暮四")},  // 14
+    {70000, N_("A   最後だけ堅実")},  // 15
+    {80000, N_("S   スナイパー")},  // 16
+    {90000, N_("S   スーパームーン")},  // 17
+    {100000, N_("SS   唯一神")},  // 18
+    {200000, N_("SSS   シューティングスター")},  // 19
 };
 static_assert(std::size(GOALS) == 20, "one row per goal id 0-19");
 
@@ -55,18 +56,19 @@ struct ScoreBand {
 // From the lowest score up. Exactly 0 has a band of its own inside the "E" range, which
 // therefore takes two rows.
 constexpr ScoreBand SCORE_BANDS[] = {
-    {INT32_MIN, -50001, "Z　　　　ナギさんと顔なじみ"},
-    {-50000, -1001, "F        大赤字"},
-    {-1000, -1, "E        プラスの兆し"},
-    {0, 0, "Special    感情を捨てた嶺上マシーン"},
-    {1, 999, "E        プラスの兆し"},
-    {1000, 4999, "D        可もなく不可もなく"},
-    {5000, 9999, "C        微妙者"},
-    {10000, 29999, "B        中堅者"},
-    {30000, 49999, "A        上級者"},
-    {50000, 69999, "S        一流冒険家"},
-    {70000, 99999, "SS        神の手"},
-    {100000, INT32_MAX, "SSS        世界一位"},
+    // TRANSLATORS: a score band's rank, then what it calls the player.
+    {INT32_MIN, -50001, N_("Z　　　　ナギさんと顔なじみ")},
+    {-50000, -1001, N_("F        大赤字")},
+    {-1000, -1, N_("E        プラスの兆し")},
+    {0, 0, N_("Special    感情を捨てた嶺上マシーン")},
+    {1, 999, N_("E        プラスの兆し")},
+    {1000, 4999, N_("D        可もなく不可もなく")},
+    {5000, 9999, N_("C        微妙者")},
+    {10000, 29999, N_("B        中堅者")},
+    {30000, 49999, N_("A        上級者")},
+    {50000, 69999, N_("S        一流冒険家")},
+    {70000, 99999, N_("SS        神の手")},
+    {100000, INT32_MAX, N_("SSS        世界一位")},
 };
 
 // Every total score falls in exactly one band: the rows run from the lowest int to the
@@ -139,6 +141,8 @@ void result_draw() {
     const Color white = make_color(255, 255, 255);
     const int seconds = game.play_frames / FRAMES_PER_SECOND;
     draw_text_fmt(280, 40, white, "RESULT");
+    // TRANSLATORS: the numbers of these four lines stand in columns. A Japanese character
+    // is as wide as two Latin ones: keep each line's numbers where the Japanese has them.
     draw_text_fmt(160, 120, white, "クリアランク　          %d", game.goal_score);
     draw_text_fmt(160, 200, white, "コンティニュー  %d回   -%d", game.continues,
                   continue_penalty(game.continues));
@@ -148,7 +152,7 @@ void result_draw() {
     draw_text_fmt(160, 320, white, "評価");
     draw_text(280, 360, "メニューに戻る", white, 0);
     draw_text(280, 400, "ゲーム終了", white, 0);
-    if (const char* title = goal_title(game.goal_id)) draw_text_fmt(240, 160, white, "%s", title);
-    draw_text_fmt(320, 320, white, "%s", score_band(game.total_score));
+    if (const char* title = goal_title(game.goal_id)) draw_text(240, 160, title, white, 0);
+    draw_text(320, 320, score_band(game.total_score), white, 0);
     draw_menu_mark(game.result_cursor == 0 ? 360 : 400);
 }

@@ -35,6 +35,8 @@ void controls_input() {
 void controls_draw() {
     const Color white = make_color(255, 255, 255);
     draw_text_fmt(280, 40, white, "操作方法");
+    // TRANSLATORS: {Z}, {X} and {G} show the label the player's keyboard prints on the
+    // key in that letter's place (W on a French keyboard's Z, for one).
     draw_text_fmt(160, 120, white, "Zキー：ジャンプ");
     draw_text_fmt(160, 160, white, "Xキー：能力抽出");
     draw_text_fmt(160, 200, white, "Gキー：自害");

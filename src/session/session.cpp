@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstdio>
 
+#include "platform/sdl_target.h"
+#include "platform/texts.h"
 #include "shell/game_state.h"
 #include "shell/main_loop.h"
 
@@ -27,6 +29,12 @@ int refuse(const std::string& message) {
 }  // namespace
 
 int GameSession::prepare(const GameCommand& command) {
+    const std::string language =
+        command.language.empty() ? choose_language(target_preferred_languages()) : command.language;
+    if (!set_text_language(language)) {
+        return refuse(concat("--lang ", printable(language), ": no such language (the languages are ",
+                             language_names(), ")"));
+    }
     if (!command.watch_path.empty()) {
         std::string text;
         ScriptError error;

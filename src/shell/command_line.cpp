@@ -11,9 +11,11 @@ namespace {
 constexpr int EXIT_BAD_USAGE = 2;
 
 const char USAGE[] =
-    "usage: tegularis [--record FILE [--force]] [--watch SCRIPT] [--version] [--help]\n"
+    "usage: tegularis [--lang ja|en] [--record FILE [--force]] [--watch SCRIPT] [--version] [--help]\n"
     "\n"
     "Starts the game in a window.\n"
+    "  --lang ja|en    draw the game's texts in Japanese or English (by default, the\n"
+    "                  system's language: Japanese for Japanese, English otherwise)\n"
     "  --record FILE   write what is played to FILE as a replay script (an existing FILE\n"
     "                  is kept unless --force is given)\n"
     "  --watch SCRIPT  play a replay script (- for standard input) in the window, then\n"
@@ -52,6 +54,11 @@ GameCommand parse_game_command(int argc, const char* const* argv) {
             const std::string_view file = i + 1 < argc && argv[i + 1] != nullptr ? argv[i + 1] : "";
             if (file.empty() || file.starts_with("--")) return refuse(std::string(arg) + " needs a FILE");
             path = argv[++i];
+        } else if (arg == "--lang") {
+            if (!command.language.empty()) return refuse("--lang may be given once");
+            const std::string_view code = i + 1 < argc && argv[i + 1] != nullptr ? argv[i + 1] : "";
+            if (code.empty() || code.starts_with("--")) return refuse("--lang needs a language");
+            command.language = argv[++i];
         } else if (arg == "--force") {
             command.force = true;
         } else {

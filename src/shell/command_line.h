@@ -13,6 +13,8 @@ struct GameCommand {
     std::string record_path;
     std::string watch_path;
     bool force = false;
+    // Play: --lang LANG, the language of the texts; empty: the system's.
+    std::string language;
 };
 
 GameCommand parse_game_command(int argc, const char* const* argv);

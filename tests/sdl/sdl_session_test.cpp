@@ -11,6 +11,7 @@
 
 #include "../scratch_dir.h"
 #include "sdl_test_support.h"
+#include "platform/texts.h"
 #include "session/recorder.h"
 #include "session/session.h"
 #include "shell/game_state.h"
@@ -145,6 +146,7 @@ protected:
         sdl_set_pass_filter(nullptr);
         SdlPlatformTest::TearDown();
         game = initial_game_state();
+        set_text_language(GAME_LANGUAGE);
     }
     static void pass() {
         ASSERT_EQ(pump_messages(), 0);
@@ -198,6 +200,7 @@ TEST_F(SessionTest, BadScriptsAndFilesAreRefusedBeforeAnythingRuns) {
         std::string record;
         bool force;
         std::string message;  // the start of the line on standard error; empty when accepted
+        std::string language = "";
     };
     const std::vector<Case> cases = {
         {"unknown token", bad, "", false, "tegularis: " + printable(bad) + ":2: unknown key 'jump' ("},
@@ -210,12 +213,17 @@ TEST_F(SessionTest, BadScriptsAndFilesAreRefusedBeforeAnythingRuns) {
         {"bad script with a recording: nothing created", bad, dir_.path("new.txt"), false,
          "tegularis: " + printable(bad) + ":2: unknown key 'jump' ("},
         {"existing recording with --force", "", existing, true, ""},
+        {"unknown language: nothing created", "", dir_.path("new.txt"), false,
+         "tegularis: --lang fr: no such language (the languages are ja, en)", "fr"},
+        {"a language's code as it is written", "", "", false, "tegularis: --lang EN: no such language", "EN"},
+        {"English", "", "", false, "", "en"},
     };
     for (const Case& c : cases) {
         GameCommand command;
         command.watch_path = c.watch;
         command.record_path = c.record;
         command.force = c.force;
+        command.language = c.language;
         GameSession session;
         testing::internal::CaptureStderr();
         const int status = session.prepare(command);
@@ -232,6 +240,40 @@ TEST_F(SessionTest, BadScriptsAndFilesAreRefusedBeforeAnythingRuns) {
     }
     EXPECT_EQ(read_file(existing), "esc\n") << "a refused or unplayed recording leaves the file as it was";
     EXPECT_NE(access(dir_.path("new.txt").c_str(), F_OK), 0);
+}
+
+// Without --lang the system's preferred languages choose; --lang overrides them.
+TEST_F(SessionTest, TheLanguageComesFromTheEnvironmentUnlessGiven) {
+    struct Case {
+        const char* language_list;  // LANGUAGE, or null to leave it unset
+        const char* lang;           // LANG
+        const char* option;         // --lang, or ""
+        const char* chosen;
+    };
+    const Case cases[] = {
+        {nullptr, "ja_JP.UTF-8", "", "ja"},
+        {nullptr, "C", "", "en"},
+        {nullptr, "de_DE.UTF-8", "", "en"},
+        {"de:ja", "en_US.UTF-8", "", "ja"},
+        {nullptr, "ja_JP.UTF-8", "en", "en"},
+        {nullptr, "en_GB.UTF-8", "ja", "ja"},
+    };
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) unsetenv(name);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lang) + " --lang " + c.option);
+        if (c.language_list != nullptr) {
+            setenv("LANGUAGE", c.language_list, 1);
+        } else {
+            unsetenv("LANGUAGE");
+        }
+        setenv("LANG", c.lang, 1);
+        GameCommand command;
+        command.language = c.option;
+        GameSession session;
+        ASSERT_EQ(session.prepare(command), 0);
+        EXPECT_STREQ(text_language(), c.chosen);
+        EXPECT_EQ(session.finish(), 0);
+    }
 }
 
 }  // namespace

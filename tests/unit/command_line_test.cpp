@@ -18,6 +18,7 @@ struct CommandCase {
     const char* record = "";
     const char* watch = "";
     bool force = false;
+    const char* language = "";
 };
 
 const CommandCase COMMAND_CASES[] = {
@@ -40,6 +41,12 @@ const CommandCase COMMAND_CASES[] = {
     {"WatchWithoutFile", {"--watch"}, GameCommand::Refuse, "--watch needs a FILE"},
     {"RecordTwice", {"--record", "a", "--record", "b"}, GameCommand::Refuse, "--record may be given once"},
     {"ForceAlone", {"--force"}, GameCommand::Refuse, "--force goes with --record FILE"},
+    // The language is checked against the catalogues when the game starts.
+    {"Language", {"--lang", "en"}, GameCommand::Play, "", "", "", false, "en"},
+    {"LanguageWithRecord", {"--record", "a", "--lang", "fr"}, GameCommand::Play, "", "a", "", false, "fr"},
+    {"LanguageWithoutName", {"--lang"}, GameCommand::Refuse, "--lang needs a language"},
+    {"LanguageTakesNoOption", {"--lang", "--version"}, GameCommand::Refuse, "--lang needs a language"},
+    {"LanguageTwice", {"--lang", "ja", "--lang", "en"}, GameCommand::Refuse, "--lang may be given once"},
 };
 
 class CommandLineTest : public testing::TestWithParam<CommandCase> {};
@@ -55,6 +62,7 @@ TEST_P(CommandLineTest, Parses) {
     EXPECT_EQ(command.record_path, c.record);
     EXPECT_EQ(command.watch_path, c.watch);
     EXPECT_EQ(command.force, c.force);
+    EXPECT_EQ(command.language, c.language);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CommandLineTest, testing::ValuesIn(COMMAND_CASES),

@@ -12,9 +12,10 @@
 #ifndef REPLAY_WITHOUT_SHOTS
 #include "platform/sdl_draw_shot.h"
 #endif
+#include "platform/texts.h"
 #include "replay/replay_run.h"
-#include "session/script.h"
 #include "replay/settings.h"
+#include "session/script.h"
 #include "shell/game_state.h"
 #include "version.h"
 
@@ -24,7 +25,7 @@ constexpr int EXIT_BAD_INPUT = 2;
 constexpr int EXIT_WRITE_FAILED = 1;
 
 const char USAGE[] =
-    "usage: tegularis-replay [--draw] [--quiet] [--set NAME=VALUE]... [--shot PASS:FILE.png]... SCRIPT";
+    "usage: tegularis-replay [--draw] [--quiet] [--lang ja|en] [--set NAME=VALUE]... [--shot PASS:FILE.png]... SCRIPT";
 
 const char HELP[] =
     "       tegularis-replay --version | --help\n"
@@ -34,6 +35,7 @@ const char HELP[] =
     "JSON object per line.\n"
     "  --draw                every line also carries the pass's drawing calls\n"
     "  --quiet               print only the line of the last pass\n"
+    "  --lang ja|en          draw the texts in that language (default ja, the game's own)\n"
     "  --set NAME=VALUE      set a variable of the game state before the first pass\n"
     "  --shot PASS:FILE.png  write the picture the window shows after pass PASS\n"
     "  --                    end of the options\n";
@@ -104,6 +106,13 @@ int main(int argc, char** argv) {
             options.draw = true;
         } else if (!options_done && arg == "--quiet") {
             options.quiet = true;
+        } else if (!options_done && arg == "--lang") {
+            if (i + 1 == argc) return fail(concat("--lang needs a language; ", USAGE));
+            const std::string_view code = argv[++i];
+            if (!set_text_language(code)) {
+                return fail(concat("--lang ", printable(code), ": no such language (the languages are ",
+                                   language_names(), ")"));
+            }
         } else if (!options_done && arg == "--set") {
             if (i + 1 == argc) return fail(concat("--set needs NAME=VALUE; ", USAGE));
             settings.push_back(argv[++i]);

@@ -1,0 +1,366 @@
+// Every translated text is drawn where its Japanese original is: the same place, size and
+// colour, inside the picture, and over nothing the Japanese leaves clear (the room's
+// blocks, the other texts), measured with the game's own font. Checked over a table of
+// every screen and every room's signs, which together draw every entry of the catalogues,
+// and over every pass of every recorded route.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "platform/sdl_draw.h"
+#include "platform/texts.h"
+#include "play/tiles.h"
+#include "replay/replay_run.h"
+#include "session/script.h"
+#include "shell/game_state.h"
+#include "shell/main_loop.h"
+#include "world/rooms.h"
+#include "world/signs.h"
+
+namespace {
+
+const char* const TRANSLATED = "en";
+constexpr int CELL = 32;
+
+struct Rect {
+    int x1, y1, x2, y2;
+};
+
+bool overlap(const Rect& a, const Rect& b) { return a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 && b.y1 < a.y2; }
+
+// A block of the room: what a sign must not cover. The player and the moving hazards are
+// drawn as boxes of other sizes, and a text may well pass over them.
+bool is_block(const DrawCall& c) {
+    return c.kind == DrawCall::Box && c.x1 % CELL == 0 && c.y1 % CELL == 0 && c.x2 - c.x1 == CELL && c.y2 - c.y1 == CELL;
+}
+
+// The pixels each text colours, as the window's drawing code draws them.
+class Measure {
+public:
+    Measure() { opened_ = canvas_.open(error_); }
+    bool opened() const { return opened_; }
+    const std::string& error() const { return error_; }
+
+    // The rectangle a box fills, or the one around a text's ink.
+    Rect box(const DrawCall& c) {
+        if (c.kind == DrawCall::Box) return {c.x1, c.y1, c.x2, c.y2};
+        const Ink& ink = ink_of(c);
+        return {c.x1 + ink.left, c.y1 + ink.top, c.x1 + ink.right, c.y1 + ink.bottom};
+    }
+    // Whether the text `c` colours a pixel inside `r`.
+    bool inks(const DrawCall& c, const Rect& r) {
+        const Ink& ink = ink_of(c);
+        for (int y = std::max(r.y1, c.y1 + ink.top); y < std::min(r.y2, c.y1 + ink.bottom); ++y) {
+            for (int x = std::max(r.x1, c.x1 + ink.left); x < std::min(r.x2, c.x1 + ink.right); ++x) {
+                if (ink.pixels[static_cast<std::size_t>((y - c.y1) * ink.width + (x - c.x1))] != 0) return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    struct Ink {
+        int width = 0, height = 0;
+        std::vector<unsigned char> pixels;
+        int left = 0, top = 0, right = 0, bottom = 0;  // around the inked pixels; empty without ink
+    };
+
+    const Ink& ink_of(const DrawCall& c) {
+        auto [it, added] = inks_.try_emplace({c.text, c.size});
+        Ink& ink = it->second;
+        if (!added) return ink;
+        if (!canvas_.text_ink(c.text.c_str(), c.size, ink.width, ink.height, ink.pixels)) {
+            ADD_FAILURE() << "cannot measure \"" << c.text << "\"";
+        }
+        ink.left = ink.width;
+        ink.top = ink.height;
+        for (int y = 0; y < ink.height; ++y) {
+            for (int x = 0; x < ink.width; ++x) {
+                if (ink.pixels[static_cast<std::size_t>(y * ink.width + x)] == 0) continue;
+                ink.left = std::min(ink.left, x);
+                ink.right = std::max(ink.right, x + 1);
+                ink.top = std::min(ink.top, y);
+                ink.bottom = std::max(ink.bottom, y + 1);
+            }
+        }
+        if (ink.right <= ink.left) ink.left = ink.top = ink.right = ink.bottom = 0;
+        return ink;
+    }
+
+    Canvas canvas_;
+    bool opened_ = false;
+    std::string error_;
+    std::map<std::pair<std::string, int>, Ink> inks_;
+};
+
+std::string describe(const DrawCall& c) {
+    std::ostringstream s;
+    if (c.kind == DrawCall::Text) {
+        s << '"' << c.text << "\" at " << c.x1 << ',' << c.y1;
+    } else {
+        s << "the block at " << c.x1 << ',' << c.y1;
+    }
+    return s.str();
+}
+
+// What is wrong with the translated frame `en` beside the Japanese frame `ja` of the same
+// pass: one line per fault, none when it fits. `over_room` says the texts are a screen
+// drawn over the room in the pass that leaves play: they cover the room in any language.
+std::vector<std::string> misfits(const std::vector<DrawCall>& ja, const std::vector<DrawCall>& en, Measure& measure,
+                                 bool over_room = false) {
+    std::vector<std::string> faults;
+    if (ja.size() != en.size()) {
+        faults.push_back("the frames draw " + std::to_string(ja.size()) + " and " + std::to_string(en.size()) + " calls");
+        return faults;
+    }
+    for (std::size_t i = 0; i < en.size(); ++i) {
+        DrawCall same_text = en[i];
+        same_text.text = ja[i].text;
+        if (!(same_text == ja[i])) faults.push_back(describe(en[i]) + " is not drawn as " + describe(ja[i]) + " is");
+    }
+    if (!faults.empty()) return faults;
+    for (std::size_t i = 0; i < en.size(); ++i) {
+        if (en[i].kind != DrawCall::Text) continue;
+        const Rect text_en = measure.box(en[i]);
+        const Rect text_ja = measure.box(ja[i]);
+        if (text_en.x2 > std::max(SCREEN_WIDTH, text_ja.x2) || text_en.y2 > std::max(SCREEN_HEIGHT, text_ja.y2)) {
+            faults.push_back(describe(en[i]) + " runs out of the picture");
+        }
+        for (std::size_t j = 0; j < en.size(); ++j) {
+            if (j == i || (en[j].kind != DrawCall::Text && (over_room || !is_block(en[j])))) continue;
+            // Over a block, the text's own pixels count; beside another text, the two
+            // texts' extents.
+            const bool covers_en = en[j].kind == DrawCall::Text ? overlap(text_en, measure.box(en[j]))
+                                                                : measure.inks(en[i], measure.box(en[j]));
+            const bool covers_ja = ja[j].kind == DrawCall::Text ? overlap(text_ja, measure.box(ja[j]))
+                                                                : measure.inks(ja[i], measure.box(ja[j]));
+            if (covers_en && !covers_ja) {
+                faults.push_back(describe(en[i]) + " covers " + describe(en[j]) + ", which \"" + ja[i].text +
+                                 "\" leaves clear");
+            }
+        }
+    }
+    return faults;
+}
+
+class FitTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!measure().opened()) GTEST_FAIL() << "the game's font: " << measure().error();
+    }
+    void TearDown() override {
+        log_text_lookups(nullptr);
+        set_text_language(GAME_LANGUAGE);
+        headless_reset();
+    }
+    static Measure& measure() {
+        static Measure m;
+        return m;
+    }
+};
+
+// --- every screen and every room's signs ------------------------------------------
+
+struct Screen {
+    std::string name;
+    GameState state;
+    bool whole_pass;  // a pass of the main loop; otherwise the room and its signs alone
+};
+
+std::vector<Screen> every_screen() {
+    std::vector<Screen> screens;
+    GameState s = initial_game_state();
+    screens.push_back({"title", s, true});
+    s.scene = Controls;
+    screens.push_back({"controls", s, true});
+    s.scene = GameOver;
+    s.continues = 1000000;
+    screens.push_back({"game over", s, true});
+    // Every goal's title, beside one total score of each band in turn, with long numbers.
+    const int band_scores[] = {-60000, -2000, -5, 0, 5, 2000, 7000, 20000, 40000, 60000, 80000, 150000};
+    for (int goal = 0; goal < 20; ++goal) {
+        s = initial_game_state();
+        s.scene = Result;
+        s.goal_id = goal;
+        s.goal_score = 200000;
+        s.continues = goal % 2 == 0 ? 0 : 1000000;
+        s.play_frames = goal % 3 == 0 ? 59 : 1000000000;
+        s.total_score = band_scores[goal % std::size(band_scores)];
+        screens.push_back({"result of goal " + std::to_string(goal), s, true});
+    }
+    // Play, with its clock, as a game starts.
+    s = initial_game_state();
+    s.scene = Play;
+    screens.push_back({"play", s, true});
+    for (int room = 0; room < 16; ++room) {
+        for (int ability : {Vanilla, EasyMode, SixthSense}) {
+            s = initial_game_state();
+            s.scene = Play;
+            s.room = room;
+            s.ability = ability;
+            screens.push_back({"room " + std::to_string(room) + " with ability " + std::to_string(ability), s, false});
+        }
+    }
+    return screens;
+}
+
+std::vector<DrawCall> draw_screen(const Screen& screen, const char* language, std::vector<TextLookup>* log) {
+    headless_reset();
+    EXPECT_TRUE(set_text_language(language));
+    game = screen.state;
+    platform_start();
+    headless_record_draws(true);
+    log_text_lookups(log);
+    clear_frame();
+    if (screen.whole_pass) {
+        run_pass();
+    } else {
+        load_room_tiles();
+        draw_room();
+        draw_signs();
+    }
+    log_text_lookups(nullptr);
+    std::vector<DrawCall> draws = headless_draws();
+    headless_reset();
+    return draws;
+}
+
+TEST_F(FitTest, EveryScreenAndSignFitsAndTheCataloguesHoldExactlyTheDrawnTexts) {
+    std::set<std::string> drawn;
+    for (const Screen& screen : every_screen()) {
+        SCOPED_TRACE(screen.name);
+        const std::vector<DrawCall> ja = draw_screen(screen, GAME_LANGUAGE, nullptr);
+        std::vector<TextLookup> lookups;
+        const std::vector<DrawCall> en = draw_screen(screen, TRANSLATED, &lookups);
+        EXPECT_EQ(misfits(ja, en, measure()), std::vector<std::string>());
+        for (const TextLookup& l : lookups) {
+            EXPECT_TRUE(l.found) << "the catalogue lacks \"" << l.key << "\"";
+            drawn.insert(l.key);
+        }
+    }
+    const std::vector<std::string> keys = catalogue_keys(TRANSLATED);
+    const std::set<std::string> listed(keys.begin(), keys.end());
+    std::vector<std::string> unused;
+    std::set_difference(listed.begin(), listed.end(), drawn.begin(), drawn.end(), std::back_inserter(unused));
+    EXPECT_EQ(unused, std::vector<std::string>()) << "catalogue entries no screen draws";
+    EXPECT_EQ(drawn.size(), listed.size());
+}
+
+// A fault the check must see: a text that would cover the room's wall, and one that
+// would leave the picture.
+TEST_F(FitTest, TheCheckSeesTextsOverBlocksAndOutOfThePicture) {
+    const DrawCall wall{DrawCall::Box, 0, 32, 32, 64, 255, 255, 255, 0, ""};
+    const DrawCall ja_text{DrawCall::Text, 40, 40, 0, 0, 255, 255, 255, 16, "ゲーム"};
+    DrawCall over_wall = ja_text;
+    over_wall.x1 = 20;
+    DrawCall ja_moved = ja_text;
+    ja_moved.x1 = 20;
+    DrawCall en_text = ja_moved;
+    en_text.text = "Play";
+    EXPECT_TRUE(misfits({wall, ja_moved}, {wall, en_text}, measure()).empty()) << "the Japanese covers it too";
+    DrawCall ja_right = ja_text;
+    ja_right.x1 = 36;
+    DrawCall en_long = ja_right;
+    en_long.text = "Play the game";
+    const DrawCall block{DrawCall::Box, 128, 32, 160, 64, 255, 255, 255, 0, ""};
+    EXPECT_EQ(misfits({block, ja_right}, {block, en_long}, measure()).size(), 1u);
+    DrawCall ja_edge = ja_text;
+    ja_edge.x1 = 560;
+    DrawCall en_edge = ja_edge;
+    en_edge.text = "Play the whole game";
+    EXPECT_EQ(misfits({ja_edge}, {en_edge}, measure()).size(), 1u);
+    DrawCall en_elsewhere = en_text;
+    en_elsewhere.y1 = 41;
+    EXPECT_EQ(misfits({ja_moved}, {en_elsewhere}, measure()).size(), 1u);
+}
+
+// --- every pass of every recorded route ---------------------------------------------
+
+// Keeps each presented frame's drawing calls, or compares it with a kept frame.
+class FrameDriver : public ReplayDriver {
+public:
+    FrameDriver(const Script& script, std::vector<std::vector<DrawCall>>& frames, Measure* compare)
+        : ReplayDriver(script, ReplayOptions{true, false}, [](std::string_view) {}), frames_(frames),
+          compare_(compare) {}
+
+    void on_present() override {
+        ReplayDriver::on_present();
+        if (compare_ == nullptr) {
+            frames_.push_back(headless_draws());
+            return;
+        }
+        if (next_ >= frames_.size()) {
+            faults.push_back("pass " + std::to_string(pass()) + ": a frame the Japanese run did not present");
+            return;
+        }
+        const bool over_room = game.scene != Play;
+        for (const std::string& fault : misfits(frames_[next_++], headless_draws(), *compare_, over_room)) {
+            if (faults.size() < 20) faults.push_back("pass " + std::to_string(pass()) + ": " + fault);
+        }
+    }
+
+    std::vector<std::string> faults;
+
+private:
+    std::vector<std::vector<DrawCall>>& frames_;
+    Measure* compare_;
+    std::size_t next_ = 0;
+};
+
+std::vector<std::string> route_files() {
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(ROUTES_DIR)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("goal-") && name.ends_with(".txt")) files.push_back(name);
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+class RouteFitTest : public FitTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(RouteFitTest, EveryPassDrawsTheTranslationsWhereTheJapaneseWas) {
+    std::ifstream in(std::string(ROUTES_DIR) + "/" + GetParam(), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    Script script;
+    ScriptError error;
+    ASSERT_TRUE(parse_script(text.str(), script, error)) << error.message;
+
+    std::vector<std::vector<DrawCall>> frames;
+    set_text_language(GAME_LANGUAGE);
+    game = initial_game_state();
+    FrameDriver japanese(script, frames, nullptr);
+    run_replay(japanese, ReplayOptions{true, false});
+    ASSERT_GT(frames.size(), 60u);
+
+    std::vector<TextLookup> lookups;
+    set_text_language(TRANSLATED);
+    log_text_lookups(&lookups);
+    game = initial_game_state();
+    FrameDriver english(script, frames, &measure());
+    run_replay(english, ReplayOptions{true, false});
+    log_text_lookups(nullptr);
+    EXPECT_EQ(english.faults, std::vector<std::string>());
+    for (const TextLookup& l : lookups) ASSERT_TRUE(l.found) << "the catalogue lacks \"" << l.key << "\"";
+    EXPECT_FALSE(lookups.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, RouteFitTest, ::testing::ValuesIn(route_files()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             std::string name = info.param.substr(0, info.param.size() - 4);
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+}  // namespace
