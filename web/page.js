@@ -116,7 +116,7 @@
     keyboard.getLayoutMap().then((map) => {
       for (const code of ['KeyZ', 'KeyX', 'KeyG']) {
         const label = map.get(code);
-        if (label) Module.ccall('tegularis_set_key_label', null, ['string', 'string'], [code, label.toUpperCase()]);
+        if (label) Module.ccall('tegularis_set_key_label', null, ['string', 'string'], [code, label]);
       }
     }, () => {});
   }

@@ -9,7 +9,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import {
-  closeBrowser, decodePng, differingPixels, dist, holdAtStart, launchBrowser, linuxShot, startServer,
+  canvasPicture, closeBrowser, decodePng, differingPixels, dist, holdAtStart, launchBrowser, linuxShot, startServer,
   waitForPasses,
 } from './lib.mjs';
 import { serve } from '../../web/serve.mjs';
@@ -130,7 +130,7 @@ async function phonePicture(page) {
 }
 
 test('a tap on Down moves the title\'s cursor as the key does: the Linux picture of the same passes', async () => {
-  const page = await openOn(PHONE_LANDSCAPE, 2);
+  const page = await openOn(PHONE_LANDSCAPE, 2, '', url + '?lang=en');
   await waitForPasses(page, 2);
   const finger = await touch(page, 'Down');
   await page.evaluate(() => { window.allowPasses = 3; });
@@ -139,7 +139,7 @@ test('a tap on Down moves the title\'s cursor as the key does: the Linux picture
   await page.evaluate(() => { window.allowPasses = 5; });
   await waitForPasses(page, 5);
   assert.equal(await page.evaluate(() => Module._tegularis_title_cursor()), 1);
-  assert.equal(differingPixels(await phonePicture(page), await linuxShot('2 .\ndown\n2 .\n', 4)), 0);
+  assert.equal(differingPixels(await phonePicture(page), await linuxShot('2 .\ndown\n2 .\n', 4, 'en')), 0);
   await page.close();
 });
 
@@ -383,6 +383,22 @@ test('the page speaks Japanese or English: the address, then the player\'s choic
   await other.evaluateOnNewDocument('localStorage.clear()');
   await other.goto(url, { waitUntil: 'load' });
   assert.equal(await other.evaluate(() => document.documentElement.lang), 'en', 'neither: English');
+  await context.close();
+});
+
+test('the language button switches the game\'s drawn texts at once', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.evaluateOnNewDocument(`(${holdAtStart})(2)`);
+  await page.goto(url + '?lang=en', { waitUntil: 'load' });
+  await waitForPasses(page, 2);
+  assert.equal(differingPixels(await canvasPicture(page), await linuxShot('2 .\n', 1, 'en')), 0, 'not the English title');
+  await page.click('#language');
+  await page.evaluate(() => { window.allowPasses = 4; });
+  await waitForPasses(page, 4);
+  const japanese = await linuxShot('4 .\n', 3, 'ja');
+  assert.equal(differingPixels(await canvasPicture(page), japanese), 0, 'not the Japanese title');
+  assert.ok(differingPixels(japanese, await linuxShot('4 .\n', 3, 'en')) > 0);
   await context.close();
 });
 

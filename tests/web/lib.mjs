@@ -100,12 +100,13 @@ export function differingPixels(a, b) {
   return count;
 }
 
-// The Linux picture of pass PASS of a script (text), from tegularis-replay --shot.
-export async function linuxShot(scriptText, pass) {
+// The Linux picture of pass PASS of a script (text), from tegularis-replay --shot, with the
+// texts in LANGUAGE (ja, the game's own, or en).
+export async function linuxShot(scriptText, pass, language = 'ja') {
   const dir = await tempDir();
   try {
     const png = join(dir, 'shot.png');
-    const result = await run(nativeReplay, ['--quiet', '--shot', `${pass}:${png}`, '-'], scriptText);
+    const result = await run(nativeReplay, ['--quiet', '--lang', language, '--shot', `${pass}:${png}`, '-'], scriptText);
     if (result.status !== 0) throw new Error(`tegularis-replay --shot: ${result.stderr}`);
     return decodePng(await readFile(png));
   } finally {

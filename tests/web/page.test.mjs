@@ -13,9 +13,12 @@ import {
 
 const TITLE = 0, PLAY = 1, RESULT = 5;
 let server, url, browser;
+// The pages here speak the game's own language, whatever the browser's (devices.test.mjs
+// checks the choice).
+const JA = '?lang=ja';
 
 async function open(allow = 0, extra) {
-  const page = await openPage(browser, url, `(${holdAtStart})(${allow}); ${extra || ''}`);
+  const page = await openPage(browser, url + JA, `(${holdAtStart})(${allow}); ${extra || ''}`);
   return page;
 }
 
@@ -58,7 +61,7 @@ test('on a high-DPI screen the picture is scaled by whole multiples in real pixe
   const page = await browser.newPage();
   await page.setViewport({ width: 700, height: 500, deviceScaleFactor: 2 });
   await page.evaluateOnNewDocument(`(${holdAtStart})(2)`);
-  await page.goto(url, { waitUntil: 'load' });
+  await page.goto(url + JA, { waitUntil: 'load' });
   await waitForPasses(page, 2);
   await page.evaluate(() => { document.getElementById('tools').style.visibility = 'hidden'; });
   const shot = decodePng(Buffer.from(await page.screenshot({ type: 'png', captureBeyondViewport: false })));
