@@ -289,10 +289,22 @@ test('a cache is never filled from files of two releases', async () => {
   const context = await browser.createBrowserContext();
   try {
     const page = await context.newPage();
+    // The registration the page makes, whenever it makes it.
+    await page.evaluateOnNewDocument(() => {
+      const container = navigator.serviceWorker;
+      const register = container.register.bind(container);
+      window.registered = new Promise((done) => {
+        container.register = (...args) => {
+          const made = register(...args);
+          made.then(done, () => done(null));
+          return made;
+        };
+      });
+    });
     await page.goto(`http://127.0.0.1:${other.address().port}/`, { waitUntil: 'load' });
     await until(page, () => window.Module && Module.calledRun && Module._tegularis_passes() >= 2);
     const outcome = await page.evaluate(async () => {
-      const registration = await navigator.serviceWorker.getRegistration();
+      const registration = await window.registered;
       const worker = registration && (registration.installing || registration.waiting || registration.active);
       if (worker && worker.state !== 'redundant' && worker.state !== 'activated') {
         await new Promise((done) => worker.addEventListener('statechange', () => {
