@@ -12,6 +12,7 @@ trap 'rm -rf "$work"' EXIT
 printf '.\n' >"$work/title.replay"
 printf 'down\nenter\n.\n' >"$work/controls.replay"
 printf '.\n.\n' >"$work/still.replay"
+printf 'enter\n5 .\ng\n2 .\n' >"$work/gameover.replay"
 # The result screen alone, a few passes after the goal of route 11.
 cat "$routes/goal-11.txt" - >"$work/result.replay" <<<'5 .'
 
@@ -32,10 +33,19 @@ for lang in ja en; do
   shoot "$routes/goal-03.txt" 1110:room-5
   shoot "$routes/goal-07.txt" 1700:room-10
   shoot "$work/result.replay" 1996:result
-  # The signs EasyMode shows: the rules in room 0, the abilities in room 1, the traps in
-  # room 4 and the hints in room 8, with the player standing where each room starts.
+  shoot "$work/gameover.replay" 9:gameover
+  # Every room's signs: those EasyMode shows (the rules in room 0, the abilities in room 1,
+  # the traps in room 4, the hints further on) and SixthSense's arrow in room 2, each with
+  # the player standing still somewhere safe.
   shoot "$work/still.replay" 2:signs-room-0 scene=1 ability=4
   shoot "$work/still.replay" 2:signs-room-1 scene=1 ability=4 room=1 player_x=40 player_y=400
+  shoot "$work/still.replay" 2:signs-room-2 scene=1 ability=6 room=2 player_x=104 player_y=72
   shoot "$work/still.replay" 2:signs-room-4 scene=1 ability=4 room=4 player_x=40 player_y=420
+  shoot "$work/still.replay" 2:signs-room-5 scene=1 ability=4 room=5 player_x=328 player_y=40
+  shoot "$work/still.replay" 2:signs-room-6 scene=1 ability=4 room=6 player_x=200 player_y=40
   shoot "$work/still.replay" 2:signs-room-8 scene=1 ability=4 room=8 player_x=40 player_y=400
+  shoot "$work/still.replay" 2:signs-room-9 scene=1 ability=4 room=9 player_x=616 player_y=40
+  shoot "$work/still.replay" 2:signs-room-10 scene=1 ability=4 room=10 player_x=456 player_y=40
+  shoot "$work/still.replay" 2:signs-room-13 scene=1 ability=4 room=13 player_x=40 player_y=40
+  shoot "$work/still.replay" 2:signs-room-14 scene=1 ability=4 room=14 player_x=136 player_y=40
 done

@@ -2,6 +2,9 @@
 # it, keys through XTest (xdotool), screenshots and pixel checks (ImageMagick).
 set -euo pipefail
 unset WAYLAND_DISPLAY
+# The game draws its texts in the system's language; the checks look at the Japanese ones
+# whatever this machine's locale (shot_test.sh checks the English as well).
+export LANGUAGE=ja
 
 work=$(mktemp -d)
 xvfb_pid=

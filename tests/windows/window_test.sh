@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # tegularis.exe from the zip, unzipped into a folder whose name has a space and Japanese
-# letters, under Wine and Xvfb: its window shows the title pixel for pixel as the Linux
-# `tegularis-replay --shot` draws it; Down moves the mark; Up then Enter starts play and
+# letters, under Wine and Xvfb, with its texts in English: its window shows the title pixel
+# for pixel as the Linux `tegularis-replay --lang en --shot` draws it; Down moves the mark; Up then Enter starts play and
 # room 0 shows as on Linux; closing the window (Alt+F4) ends the game with status 0. Without
 # its font beside it, the game says so in a message box and ends with status 1. Its command
 # line answers as the Linux game's: --version, --help, and bad arguments refused with status 2.
@@ -18,17 +18,17 @@ dir=$(unpack "$zip" "$work/ゲーム フォルダ")
 printf '.\n' >"$work/title.txt"
 printf '.\ndown\n' >"$work/down.txt"
 printf '.\ndown\n.\nup\n.\nenter\n1800 .\n' >"$work/room0.txt"
-"$linux" --quiet --shot "1:$work/linux_title.png" "$work/title.txt" >/dev/null
-"$linux" --quiet --shot "2:$work/linux_down.png" "$work/down.txt" >/dev/null
+"$linux" --quiet --lang en --shot "1:$work/linux_title.png" "$work/title.txt" >/dev/null
+"$linux" --quiet --lang en --shot "2:$work/linux_down.png" "$work/down.txt" >/dev/null
 room0_shots=()
 for second in $(seq 0 29); do room0_shots+=(--shot "$((6 + 60 * second + 30)):$work/linux_room0_$second.png"); done
-"$linux" --quiet "${room0_shots[@]}" "$work/room0.txt" >/dev/null
+"$linux" --quiet --lang en "${room0_shots[@]}" "$work/room0.txt" >/dev/null
 
 start_xvfb
 wine_start
 
 # The command line, before any window: the same answers, the same status.
-for args in "--version" "--help" "--bogus" "--version extra" "somefile"; do
+for args in "--version" "--help" "--bogus" "--version extra" "somefile" "--lang fr"; do
     # shellcheck disable=SC2086  # the arguments are split on purpose
     { "$linux_game" $args >"$work/linux.out" 2>"$work/linux.err"; echo $? >"$work/linux.status"; } || true
     # shellcheck disable=SC2086
@@ -51,7 +51,7 @@ room0() {
 }
 differs() { compare -metric AE "$work/$1.png" "$work/linux_$2.png" null: 2>&1 || true; }
 
-wine_start_game "$dir/tegularis.exe"
+wine_start_game "$dir/tegularis.exe" --lang en
 until_shown title_shot title || fail "the title differs from Linux's in $(differs title_shot title) pixels"
 press Down
 until_shown down_shot down || fail "after Down the title differs from Linux's in $(differs down_shot down) pixels"
