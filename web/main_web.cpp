@@ -37,6 +37,8 @@ EM_BOOL animation_frame(double time, void*) {
     const bool going_on = game_pass();
     const double took = emscripten_get_now() - start;
     EM_ASM({ if (Module.afterPass) Module.afterPass($0, $1); }, passes, took);
+    // The second pass presents the first picture: the page's loading bar gives way to it.
+    if (passes == 2) EM_ASM({ if (Module.onFirstFrame) Module.onFirstFrame(); });
     if (going_on) return EM_TRUE;
     end_game();
     return EM_FALSE;
@@ -52,6 +54,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int tegularis_goal() { return game.goal_id; }
 extern "C" EMSCRIPTEN_KEEPALIVE int tegularis_total_score() { return game.total_score; }
 extern "C" EMSCRIPTEN_KEEPALIVE int tegularis_title_cursor() { return game.title_cursor; }
 extern "C" EMSCRIPTEN_KEEPALIVE float tegularis_player_x() { return game.player_x; }
+extern "C" EMSCRIPTEN_KEEPALIVE float tegularis_player_y() { return game.player_y; }
 
 // The page's language button: the texts of the next frame on are drawn in `code` ("ja",
 // "en"); an unknown code changes nothing.

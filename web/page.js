@@ -1,33 +1,187 @@
-// The page around the game: loads the game's code and its font together, hands the keys
-// to the game (F11 and Alt+Enter toggle full screen instead), and says in one line on the
-// page why the game cannot start when it cannot.
+// The page around the game: shows the game's name and a progress bar while the game's code
+// and its font load together, hands the keys to the game (F11 and Alt+Enter toggle full
+// screen instead), puts touch controls beside the picture on touch screens, speaks the
+// player's language (Japanese or English), makes the page work offline once it has been
+// played, and says in one line on the page why the game cannot start when it cannot.
 'use strict';
 
 (function () {
   const canvas = document.getElementById('canvas');
+  const loading = document.getElementById('loading');
+  const progress = document.getElementById('progress');
   const message = document.getElementById('message');
   const fullscreenButton = document.getElementById('fullscreen');
-  let failed = false;
+  const languageButton = document.getElementById('language');
+  const tools = document.getElementById('tools');
+  const pads = [document.getElementById('pad-left'), document.getElementById('pad-right')];
+  // The bytes of the files the progress bar counts (scripts/web writes them in; a server
+  // that compresses them gives no other way to know).
+  const FILE_BYTES = {/*sizes*/};
   let lastError = '';
+  let shown = null;  // what the message line says, in the chosen language
 
-  function say(text) {
-    message.textContent = text;
-    message.hidden = false;
+  // --- the language -------------------------------------------------------------------
+  const TEXTS = {
+    en: {
+      loading: 'Loading',
+      cannotStart: (why) => `TEGULARIS can't start: ${why}`,
+      notLoaded: (file, status) => `${file} didn't load` + (status ? ` (HTTP ${status})` : ''),
+      noWasm: "this browser can't run WebAssembly",
+      failedStart: "the game couldn't start",
+      ended: 'The game has ended. Reload the page to play again.',
+      fullscreen: 'Full screen', fullscreenTitle: 'Full screen (F11, Alt+Enter)',
+      switchTo: 'Switch to Japanese', otherName: '日本語', otherLang: 'ja',
+      game: 'TEGULARIS, the game',
+      description: 'A small 2D puzzle-platformer: a square runs and jumps through sixteen rooms, ' +
+        'takes abilities from coloured blocks and reaches one of several goals.',
+      up: 'Up', down: 'Down', left: 'Left', right: 'Right', a: 'A', b: 'B',
+      start: 'Start', back: 'Back', giveUp: 'Give up',
+    },
+    ja: {
+      loading: '読み込み中',
+      cannotStart: (why) => `TEGULARIS を起動できません: ${why}`,
+      notLoaded: (file, status) => `${file} を読み込めませんでした` + (status ? `(HTTP ${status})` : ''),
+      noWasm: 'このブラウザーは WebAssembly を実行できません',
+      failedStart: 'ゲームを開始できませんでした',
+      ended: 'ゲームを終了しました。もう一度遊ぶにはページを再読み込みしてください。',
+      fullscreen: '全画面表示', fullscreenTitle: '全画面表示(F11、Alt+Enter)',
+      switchTo: '英語に切り替える', otherName: 'English', otherLang: 'en',
+      game: 'TEGULARIS ゲーム画面',
+      description: '四角が走って跳んで、16 の部屋を抜けていく小さな 2D パズルアクションゲーム。' +
+        '色つきのブロックから能力を受け取り、いくつもあるゴールのどれかを目指します。',
+      up: '上', down: '下', left: '左', right: '右', a: 'A', b: 'B',
+      start: 'スタート', back: '戻る', giveUp: '自害',
+    },
+  };
+  const LANGUAGE_KEY = 'tegularis-language';
+  const stored = () => { try { return localStorage.getItem(LANGUAGE_KEY); } catch { return null; } };
+  // ?lang=ja|en wins, then the player's last choice here, then the browser's languages.
+  function chosenLanguage() {
+    const asked = new URLSearchParams(location.search).get('lang');
+    if (asked === 'ja' || asked === 'en') return asked;
+    const remembered = stored();
+    if (remembered === 'ja' || remembered === 'en') return remembered;
+    for (const tag of navigator.languages || [navigator.language || '']) {
+      const primary = String(tag).toLowerCase().split('-')[0];
+      if (primary === 'ja' || primary === 'en') return primary;
+    }
+    return 'en';
+  }
+  let language = chosenLanguage();
+  let t = TEXTS[language];
+
+  function showLanguage() {
+    document.documentElement.lang = language;
+    document.querySelector('meta[name="description"]').content = t.description;
+    progress.setAttribute('aria-label', t.loading);
+    canvas.setAttribute('aria-label', t.game);
+    fullscreenButton.title = t.fullscreenTitle;
+    fullscreenButton.setAttribute('aria-label', t.fullscreen);
+    languageButton.textContent = t.otherName;
+    languageButton.lang = t.otherLang;
+    languageButton.title = t.switchTo;
+    languageButton.setAttribute('aria-label', t.switchTo);
+    for (const button of document.querySelectorAll('.pad button')) {
+      button.setAttribute('aria-label', t[button.dataset.name]);
+    }
+    if (shown) message.textContent = shown();
   }
 
-  function fail(text) {
+  // The game's own texts follow through the calls its web build exports (where it has them).
+  const gameHas = (name) => window.Module && Module.calledRun && typeof Module['_' + name] === 'function' &&
+    typeof Module.ccall === 'function';
+  function tellGameLanguage() {
+    if (gameHas('tegularis_set_language')) Module.ccall('tegularis_set_language', null, ['string'], [language]);
+  }
+
+  languageButton.addEventListener('click', () => {
+    language = t.otherLang;
+    t = TEXTS[language];
+    try { localStorage.setItem(LANGUAGE_KEY, language); } catch { /* not remembered, still switched */ }
+    // A ?lang= in the address would undo the switch on the next reload: it follows too.
+    const address = new URL(location.href);
+    if (address.searchParams.has('lang')) {
+      address.searchParams.set('lang', language);
+      try { history.replaceState(history.state, '', address); } catch { /* a sandboxed frame */ }
+    }
+    showLanguage();
+    tellGameLanguage();
+    canvas.focus();
+  });
+
+  // The labels of the keys the game names (Z, X, G) on the player's keyboard layout.
+  function tellKeyLabels() {
+    const keyboard = navigator.keyboard;
+    if (!keyboard || !keyboard.getLayoutMap || !gameHas('tegularis_set_key_label')) return;
+    keyboard.getLayoutMap().then((map) => {
+      for (const code of ['KeyZ', 'KeyX', 'KeyG']) {
+        const label = map.get(code);
+        if (label) Module.ccall('tegularis_set_key_label', null, ['string', 'string'], [code, label]);
+      }
+    }, () => {});
+  }
+  if (navigator.keyboard && navigator.keyboard.addEventListener) {
+    navigator.keyboard.addEventListener('layoutchange', tellKeyLabels);
+  }
+
+  // --- what the page says -------------------------------------------------------------
+  function say(text) {
+    shown = text;
+    message.textContent = text();
+    message.hidden = false;
+    loading.hidden = true;
+  }
+
+  let failed = false;
+  // `why` gives the reason in the chosen language (the game's own lines are as it wrote them).
+  function fail(why) {
     if (failed) return;
     failed = true;
-    say('TEGULARIS cannot start: ' + text);
+    say(() => t.cannotStart(typeof why === 'function' ? why() : why));
   }
+  const failWith = (error) => fail(error && error.why ? error.why : String(error && error.message || error));
 
-  // Both downloads start now, before the game's script has even arrived.
+  // --- loading ------------------------------------------------------------------------
+  // Both downloads start now, before the game's script has even arrived; the bar counts
+  // their bytes as they come.
+  const received = {};  // file -> bytes got and expected, over both files from the start
+  for (const file of ['tegularis.wasm', 'ipag.ttf']) received[file] = { got: 0, total: FILE_BYTES[file] || 0 };
+  function showProgress() {
+    let total = 0, got = 0;
+    for (const file of Object.keys(received)) {
+      total += received[file].total;
+      got += Math.min(received[file].got, received[file].total);
+    }
+    const fraction = total > 0 ? got / total : 0;
+    progress.firstElementChild.style.transform = `scaleX(${fraction})`;
+    progress.setAttribute('aria-valuenow', String(Math.round(100 * fraction)));
+  }
+  function notLoaded(file, status) {
+    const error = new Error(TEXTS.en.notLoaded(file, status));
+    error.why = () => t.notLoaded(file, status);
+    return error;
+  }
+  // The file's body as a stream that counts its bytes into the progress bar.
   function load(file) {
     return fetch(file).then((response) => {
-      if (!response.ok) throw new Error(file + ' could not be loaded (HTTP ' + response.status + ')');
-      return response;
+      if (!response.ok) throw notLoaded(file, response.status);
+      const plain = !response.headers.get('Content-Encoding');
+      const length = Number(response.headers.get('Content-Length')) || 0;
+      if (!FILE_BYTES[file]) received[file].total = plain ? length : 0;
+      if (!response.body) return response;
+      const reader = response.body.getReader();
+      const counted = new ReadableStream({
+        pull: (controller) => reader.read().then(({ done, value }) => {
+          if (done) { controller.close(); return; }
+          received[file].got += value.byteLength;
+          showProgress();
+          controller.enqueue(value);
+        }),
+        cancel: (reason) => reader.cancel(reason),
+      });
+      return new Response(counted, { headers: { 'Content-Type': response.headers.get('Content-Type') || '' } });
     }, () => {
-      throw new Error(file + ' could not be loaded');
+      throw notLoaded(file, 0);
     });
   }
   // The game's code is compiled as it arrives, while its script is still loading.
@@ -51,11 +205,13 @@
     canvas.focus();
   }
   fullscreenButton.addEventListener('click', toggleFullscreen);
+  // Inside a frame that does not allow it, there is no full screen to offer.
+  if (document.fullscreenEnabled === false) fullscreenButton.hidden = true;
 
   // --- keys -------------------------------------------------------------------------
   // The game reads keys by their place on the keyboard (KeyboardEvent.code) from the
   // window; these listeners run first. F11 and Alt+Enter belong to the page; arrows and
-  // space never scroll it.
+  // space never scroll it (nor the page around it, where it is embedded).
   const NO_SCROLL = new Set(['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'Space']);
   function onKey(event) {
     const enter = event.code === 'Enter' || event.code === 'NumpadEnter';
@@ -70,8 +226,8 @@
   window.addEventListener('keydown', onKey, true);
   window.addEventListener('keyup', onKey, true);
 
-  // One key going down or up, as the keyboard would send it: the page's checks play
-  // through here, so they take the same path as real keys.
+  // One key going down or up, as the keyboard would send it: the touch controls and the
+  // page's checks play through here, so they take the same path as real keys.
   function sendKey(code, down) {
     const target = document.activeElement || document.body;
     target.dispatchEvent(new KeyboardEvent(down ? 'keydown' : 'keyup',
@@ -80,10 +236,139 @@
 
   canvas.addEventListener('pointerdown', () => canvas.focus());
 
+  // --- touch controls -----------------------------------------------------------------
+  // Each finger holds the button under it, from the one it came down on: sliding to the
+  // next button lets go of the first. A key goes down with the first finger on its button
+  // and up with the last. A finger that came down beside every button does nothing.
+  const fingers = new Map();  // pointerId -> the button it holds, or null
+  const holders = new Map();  // button -> how many fingers hold it
+  function hold(button, by) {
+    const count = (holders.get(button) || 0) + by;
+    holders.set(button, count);
+    if (by > 0 ? count === 1 : count === 0) sendKey(button.dataset.code, by > 0);
+    button.classList.toggle('down', count > 0);
+  }
+  function moveFinger(id, button) {
+    const before = fingers.get(id);
+    if (before === button) return;
+    if (before) hold(before, -1);
+    fingers.set(id, button);
+    if (button) hold(button, +1);
+  }
+  function liftFinger(id) {
+    if (!fingers.has(id)) return;
+    moveFinger(id, null);
+    fingers.delete(id);
+  }
+  function releaseAll() {
+    for (const id of [...fingers.keys()]) liftFinger(id);
+  }
+  const buttonAt = (x, y) => {
+    const under = document.elementFromPoint(x, y);
+    const button = under && under.closest('.pad button[data-code]');
+    return button && !button.closest('[hidden]') ? button : null;
+  };
+  for (const pad of pads) {
+    pad.addEventListener('pointerdown', (event) => {
+      const button = event.target.closest('button[data-code]');
+      event.preventDefault();  // no focus, no text selection, no emulated mouse
+      if (button) moveFinger(event.pointerId, button);
+    });
+    pad.addEventListener('pointermove', (event) => {
+      if (fingers.has(event.pointerId)) moveFinger(event.pointerId, buttonAt(event.clientX, event.clientY));
+    });
+    for (const type of ['pointerup', 'pointercancel']) {
+      pad.addEventListener(type, (event) => liftFinger(event.pointerId));
+    }
+  }
+  // Lifted, cancelled or not: nothing stays held once the page loses the player.
+  window.addEventListener('pointerup', (event) => liftFinger(event.pointerId));
+  window.addEventListener('pointercancel', (event) => liftFinger(event.pointerId));
+  window.addEventListener('blur', releaseAll);
+  document.addEventListener('visibilitychange', () => { if (document.hidden) releaseAll(); });
+  document.addEventListener('contextmenu', (event) => {
+    if (document.body.classList.contains('touch')) event.preventDefault();
+  });
+
+  // --- layout -------------------------------------------------------------------------
+  // Touch controls on a touch screen (a coarse pointer, or from the first touch), unless a
+  // pad is plugged in. Landscape: a column each side of the picture; upright: below it,
+  // where the picture fills the width (fitted rather than whole multiples).
+  const SIDE = 184;        // CSS pixels of each column beside the picture (the D-pad and a margin)
+  const BELOW_MIN = 300;   // CSS pixels kept for the controls below an upright picture
+  const coarse = window.matchMedia('(pointer: coarse)');
+  let touched = false;
+  const padPlugged = () => {
+    try { return Array.from(navigator.getGamepads ? navigator.getGamepads() : []).some((p) => p && p.connected !== false); } catch { return false; }
+  };
+  function place(element, left, top, width, height) {
+    Object.assign(element.style, { left: left + 'px', top: top + 'px', width: width + 'px', height: height + 'px' });
+  }
+  function layout() {
+    const touch = (coarse.matches || touched) && !padPlugged();
+    const w = window.innerWidth, h = window.innerHeight;
+    const ratio = window.devicePixelRatio || 1;
+    let fit = false;
+    document.body.classList.toggle('touch', touch);
+    if (!touch) {
+      releaseAll();
+      for (const pad of pads) pad.hidden = true;
+      document.body.appendChild(tools);
+      canvas.style.cssText = '';
+    } else {
+      for (const pad of pads) pad.hidden = false;
+      document.getElementById('tools-place').appendChild(tools);
+      if (w >= h) {
+        const side = Math.min(SIDE, Math.floor(w / 4));
+        place(canvas, side, 0, w - 2 * side, h);
+        place(pads[0], 0, 0, side, h);
+        place(pads[1], w - side, 0, side, h);
+        // Too little room for the picture even once: fitted, rather than cropped.
+        fit = (w - 2 * side) * ratio < 640 || h * ratio < 480;
+      } else {
+        const pictureH = Math.max(0, Math.min(Math.floor(w * 3 / 4), h - BELOW_MIN));
+        place(canvas, 0, 0, w, pictureH);
+        place(pads[0], 0, pictureH, Math.floor(w / 2), h - pictureH);
+        place(pads[1], Math.floor(w / 2), pictureH, w - Math.floor(w / 2), h - pictureH);
+        fit = true;
+      }
+    }
+    if (window.Module && typeof Module._tegularis_fit_picture === 'function') Module._tegularis_fit_picture(fit ? 1 : 0);
+    // The game sizes its canvas on the window's resize: tell it the canvas moved.
+    window.dispatchEvent(new Event('resize'));
+  }
+  let laidOut = '';
+  function relayout() {
+    const key = [window.innerWidth, window.innerHeight, coarse.matches, touched, padPlugged()].join();
+    if (key !== laidOut) {
+      laidOut = key;
+      layout();
+    }
+  }
+  window.addEventListener('resize', relayout);
+  coarse.addEventListener('change', relayout);
+  window.addEventListener('pointerdown', (event) => {
+    if (event.pointerType === 'touch' && !touched) {
+      touched = true;
+      relayout();
+    }
+  }, true);
+  // A pad plugged in while a finger holds a button: the finger lets go, the pad plays.
+  window.addEventListener('gamepadconnected', () => { releaseAll(); relayout(); });
+  window.addEventListener('gamepaddisconnected', () => setTimeout(relayout, 0));
+
+  // --- offline ------------------------------------------------------------------------
+  // Once the game runs, the service worker keeps every file of this release for the next
+  // visit (only where browsers allow one: https or localhost, not file://).
+  function keepOffline() {
+    if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
+    navigator.serviceWorker.register('sw.js').catch(() => { /* the page still plays, just not offline */ });
+  }
+
   // --- the game ---------------------------------------------------------------------
   window.Module = {
     canvas: canvas,
-    arguments: [],
+    arguments: ['--lang', language],
     print: (line) => console.log(line),
     printErr: (line) => {
       console.error(line);
@@ -91,7 +376,7 @@
     },
     instantiateWasm: (imports, receive) => {
       compiled.then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
-        .catch((error) => fail(error.message || String(error)));
+        .catch(failWith);
       return {};
     },
     preRun: [() => {
@@ -99,18 +384,32 @@
       font.then((bytes) => {
         Module.FS.writeFile('/ipag.ttf', new Uint8Array(bytes));
         Module.removeRunDependency('font');
-      }, (error) => fail(error.message || String(error)));
+      }, failWith);
     }],
-    onStarted: () => canvas.focus(),
-    onStartFailed: () => fail(lastError || 'the game could not start'),
-    onGameEnd: () => say('ゲーム終了 — reload the page to play again'),
+    onStarted: () => {
+      canvas.focus();
+      laidOut = '';
+      relayout();
+      tellKeyLabels();
+    },
+    onFirstFrame: () => {
+      loading.hidden = true;
+      keepOffline();
+    },
+    onStartFailed: () => fail(lastError || (() => t.failedStart)),
+    onGameEnd: () => say(() => t.ended),
     onAbort: (what) => fail(lastError || String(what)),
     // For the page's checks only.
     sendKey: sendKey,
   };
 
-  if (typeof WebAssembly !== 'object') fail('this browser does not run WebAssembly');
+  showLanguage();
+  relayout();
+  if (typeof WebAssembly !== 'object') fail(() => t.noWasm);
   window.addEventListener('error', (event) => {
-    if (event.target && event.target.tagName === 'SCRIPT') fail(event.target.src + ' could not be loaded');
+    if (event.target && event.target.tagName === 'SCRIPT') {
+      const file = event.target.src.split('/').pop();
+      fail(() => t.notLoaded(file, 0));
+    }
   }, true);
 })();

@@ -89,7 +89,8 @@ bool make_screen_texture() {
     return true;
 }
 
-// Shows the back buffer in the window, scaled by whole multiples and centred on black.
+// Shows the back buffer in the window, scaled by whole multiples (or fitted, where the
+// target asks for it) and centred on black.
 bool show_back_buffer() {
     Sdl& s = sdl();
     const SDL_Surface* picture = s.canvas.picture();
@@ -98,7 +99,7 @@ bool show_back_buffer() {
     SDL_RenderClear(s.renderer);
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(s.renderer, &w, &h) != 0) return false;
-    const PictureRect r = picture_rect(w, h);
+    const PictureRect r = target_fits_picture() ? picture_rect_fitted(w, h) : picture_rect(w, h);
     const SDL_Rect dst{r.x, r.y, r.w, r.h};
     if (SDL_RenderCopy(s.renderer, s.screen, nullptr, &dst) != 0) return false;
     SDL_RenderPresent(s.renderer);

@@ -31,6 +31,9 @@ bool target_paces_present();
 // Whether pump_messages holds the game while the window is in the background (not where
 // nothing may block: the browser stops sending frames to a hidden page instead).
 bool target_holds_in_background();
+// Whether the picture is scaled to fit the window rather than by whole multiples (only
+// where the host asks for it: the page on a phone held upright).
+bool target_fits_picture();
 // Where the host's frames carry a time of their own (the browser's animation frames), the
 // time of the frame being run, in milliseconds: the clock now_ms reads there, so that two
 // frames a display refresh apart are always that far apart, however late each one runs.

@@ -82,6 +82,8 @@ bool target_paces_present() { return true; }
 
 bool target_holds_in_background() { return true; }
 
+bool target_fits_picture() { return false; }
+
 bool target_frame_time_ms(double&) { return false; }
 
 std::vector<std::string> target_preferred_languages() {

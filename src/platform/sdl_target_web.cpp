@@ -14,6 +14,7 @@ namespace {
 
 const char* const FONT_FILE = "/ipag.ttf";
 double frame_time_ms = -1.0;  // none yet: the page's own clock
+bool fit_picture = false;     // set by the page (a phone held upright)
 
 }  // namespace
 
@@ -42,6 +43,12 @@ void target_report(const std::string& line) { std::fprintf(stderr, "tegularis: %
 bool target_paces_present() { return false; }
 
 bool target_holds_in_background() { return false; }
+
+bool target_fits_picture() { return fit_picture; }
+
+// Called by the page when its layout changes: whether the picture fills the canvas's
+// width (a phone held upright, where whole multiples would leave most of it unused).
+extern "C" EMSCRIPTEN_KEEPALIVE void tegularis_fit_picture(int on) { fit_picture = on != 0; }
 
 void web_begin_frame(double time_ms) { frame_time_ms = time_ms; }
 

@@ -91,6 +91,8 @@ bool target_paces_present() { return true; }
 
 bool target_holds_in_background() { return true; }
 
+bool target_fits_picture() { return false; }
+
 bool target_frame_time_ms(double&) { return false; }
 
 // The user's display languages, most preferred first ("ja-JP", "en-US").

@@ -306,4 +306,27 @@ TEST(PictureRectTest, WholeMultiplesCentredWithBlackBorders) {
     }
 }
 
+TEST(PictureRectTest, FittedKeepsItsProportionsAndFillsOneSide) {
+    struct Case {
+        const char* name;
+        int w, h;
+        PictureRect r;
+    };
+    const std::vector<Case> cases = {
+        {"a phone upright, 1170 real pixels wide", 1170, 1500, {0, 311, 1170, 877, 0}},
+        {"wide: the height decides", 2000, 900, {400, 0, 1200, 900, 0}},
+        {"exactly double is a whole multiple", 1280, 960, {0, 0, 1280, 960, 2}},
+        {"smaller than the picture: scaled down, not cropped", 320, 1000, {0, 380, 320, 240, 0}},
+        {"nothing", 0, 0, {0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const PictureRect r = picture_rect_fitted(c.w, c.h);
+        EXPECT_EQ(r.scale, c.r.scale) << c.name;
+        EXPECT_EQ(r.x, c.r.x) << c.name;
+        EXPECT_EQ(r.y, c.r.y) << c.name;
+        EXPECT_EQ(r.w, c.r.w) << c.name;
+        EXPECT_EQ(r.h, c.r.h) << c.name;
+    }
+}
+
 }  // namespace

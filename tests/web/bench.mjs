@@ -1,7 +1,10 @@
 // Figures of the web build (never a test): the page's download without the font,
-// gzipped; page load to first frame in headless Chromium from a local server; passes per
-// second of the node replay tool against the Linux one; passes per second in the page
-// over ten seconds of play and its slowest pass.
+// gzipped; page load to first frame in headless Chromium from a local server; the load on a
+// 10 Mbit/s, 40 ms connection (when the progress bar shows, the first frame) and the repeat
+// visit from the service worker's cache; Lighthouse's performance as a phone and a desktop;
+// passes per second of the node replay tool against the Linux one; passes per second in
+// the page over ten seconds of play (on a phone with the touch controls shown) and its
+// slowest pass.
 import { readFile, readdir, rm, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
@@ -78,10 +81,60 @@ try {
   loads.sort((a, b) => a - b);
   console.log(`page load to first frame: median ${loads[2].toFixed(0)} ms (of ${loads.map((t) => t.toFixed(0)).join(', ')})`);
 
-  // Ten seconds of play from a long route, fed pass by pass.
+  // A slow connection: the first visit with nothing cached, then the repeat visit.
+  const firstFrame = `(() => {
+    let module;
+    Object.defineProperty(window, 'Module', { configurable: true, get: () => module, set: (m) => {
+      module = m;
+      m.afterPass = (n) => { if (n === 2) window.firstFrame = performance.now(); };
+    } });
+  })()`;
+  const visit = async (context, throttled) => {
+    const page = await context.newPage();
+    if (throttled) await page.emulateNetworkConditions({ download: 10e6 / 8, upload: 10e6 / 8, latency: 40 });
+    await page.evaluateOnNewDocument(firstFrame);
+    await page.goto(url, { waitUntil: 'load', timeout: 120000 });
+    await page.waitForFunction(() => window.firstFrame !== undefined, { timeout: 120000 });
+    const figures = await page.evaluate(() => ({
+      bar: performance.getEntriesByName('first-contentful-paint')[0].startTime,
+      frame: window.firstFrame,
+    }));
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.close();
+    return figures;
+  };
+  for (const throttled of [true, false]) {
+    const context = await browser.createBrowserContext();
+    const first = await visit(context, throttled);
+    const again = await visit(context, throttled);
+    await context.close();
+    console.log(`${throttled ? '10 Mbit/s, 40 ms' : 'local server, no throttling'}: first visit: progress bar at ` +
+      `${first.bar.toFixed(0)} ms, first frame at ${first.frame.toFixed(0)} ms; repeat visit from the cache: first frame at ` +
+      `${again.frame.toFixed(0)} ms (${(100 * again.frame / first.frame).toFixed(0)} % of the first)`);
+  }
+
+  // Lighthouse's performance (its own simulated throttling) as a phone and a desktop.
+  {
+    const { default: lighthouse } = await import('lighthouse');
+    const { default: desktop } = await import('lighthouse/core/config/desktop-config.js');
+    for (const [name, config] of [['phone', undefined], ['desktop', desktop]]) {
+      const page = await browser.newPage();
+      const { lhr } = await lighthouse(url, { onlyCategories: ['performance'], logLevel: 'error', output: 'json' }, config, page);
+      const ms = (id) => `${(lhr.audits[id].numericValue / 1000).toFixed(1)} s`;
+      console.log(`Lighthouse performance, ${name}: ${lhr.categories.performance.score} (first contentful paint ` +
+        `${ms('first-contentful-paint')}, largest ${ms('largest-contentful-paint')}, speed index ${ms('speed-index')}, ` +
+        `total blocking ${lhr.audits['total-blocking-time'].numericValue.toFixed(0)} ms)`);
+      await page.close();
+    }
+  }
+
+  // Ten seconds of play from a long route, fed pass by pass, on a phone in landscape with
+  // the touch controls shown.
   const route = await readFile(join(root, 'routes', 'goal-19.txt'), 'utf8');
   const passes = scriptPasses(route);
-  const page = await openPage(browser, url, `(() => {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true });
+  await page.evaluateOnNewDocument(`(() => {
     let module;
     Object.defineProperty(window, 'Module', { configurable: true, get: () => module, set: (m) => {
       module = m;
@@ -89,6 +142,8 @@ try {
       m.afterPass = (n, ms) => { (window.passTimes = window.passTimes || []).push([performance.now(), ms, Module._tegularis_scene()]); };
     } });
   })()`);
+  await page.goto(url, { waitUntil: 'load' });
+  if (await page.$eval('#pad-left', (p) => p.hidden)) throw new Error('no touch controls on the phone');
   await feed(page, passes, passes.length);
   await waitForPasses(page, 60 + 600, 120000);
   const times = (await page.evaluate(() => window.passTimes)).slice(60, 660);
@@ -96,7 +151,7 @@ try {
   const seconds = (times[times.length - 1][0] - times[0][0]) / 1000;
   const slowest = Math.max(...inPlay.map((t) => t[1]));
   const mean = inPlay.reduce((s, t) => s + t[1], 0) / inPlay.length;
-  console.log(`page in play: ${(times.length / seconds).toFixed(1)} passes per second over ${seconds.toFixed(1)} s ` +
+  console.log(`page in play on a phone, touch controls shown: ${(times.length / seconds).toFixed(1)} passes per second over ${seconds.toFixed(1)} s ` +
     `(${inPlay.length} of ${times.length} in play); a pass takes ${mean.toFixed(2)} ms on average, the slowest ${slowest.toFixed(2)} ms`);
   await page.close();
 } finally {

@@ -100,12 +100,13 @@ export function differingPixels(a, b) {
   return count;
 }
 
-// The Linux picture of pass PASS of a script (text), from tegularis-replay --shot.
-export async function linuxShot(scriptText, pass) {
+// The Linux picture of pass PASS of a script (text), from tegularis-replay --shot, with the
+// texts in LANGUAGE (ja, the game's own, or en).
+export async function linuxShot(scriptText, pass, language = 'ja') {
   const dir = await tempDir();
   try {
     const png = join(dir, 'shot.png');
-    const result = await run(nativeReplay, ['--quiet', '--shot', `${pass}:${png}`, '-'], scriptText);
+    const result = await run(nativeReplay, ['--quiet', '--lang', language, '--shot', `${pass}:${png}`, '-'], scriptText);
     if (result.status !== 0) throw new Error(`tegularis-replay --shot: ${result.stderr}`);
     return decodePng(await readFile(png));
   } finally {
@@ -176,6 +177,21 @@ export async function openPage(browser, url, beforeLoad) {
   return page;
 }
 
+// Runs in the page before its own scripts: the game starts held (no pass runs until a
+// check lets it go) unless `allow` passes are granted.
+export function holdAtStart(allow) {
+  let module;
+  window.allowPasses = allow;
+  Object.defineProperty(window, 'Module', {
+    configurable: true,
+    get: () => module,
+    set: (value) => {
+      module = value;
+      if (!module.beforePass) module.beforePass = (n) => n <= window.allowPasses;
+    },
+  });
+}
+
 // Installs the feed: pass n (from 1) holds the keys of feed[n - 1], sent through the page's
 // key path as key downs and ups; after `holdAfter` passes the game is held.
 export async function feed(page, passes, holdAfter) {
@@ -199,14 +215,13 @@ export async function waitForPasses(page, count, timeout = 120000) {
     { timeout, polling: 50 }, count);
 }
 
-// The canvas as the player sees it, at 640 x 480 and scale 1.
-// The canvas alone, as the player sees it at 640 x 480 and scale 1 (the full-screen button
-// over its corner is hidden for the picture).
+// The canvas alone, as the player sees it at 640 x 480 and scale 1 (the page's buttons over
+// its corner are hidden for the picture).
 export async function canvasPicture(page) {
-  await page.evaluate(() => { document.getElementById('fullscreen').style.visibility = 'hidden'; });
+  await page.evaluate(() => { document.getElementById('tools').style.visibility = 'hidden'; });
   const png = await page.screenshot({ type: 'png', captureBeyondViewport: false,
     clip: { x: 0, y: 0, width: 640, height: 480 } });
-  await page.evaluate(() => { document.getElementById('fullscreen').style.visibility = ''; });
+  await page.evaluate(() => { document.getElementById('tools').style.visibility = ''; });
   return decodePng(Buffer.from(png));
 }
 

@@ -7,30 +7,18 @@ import { readFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import {
-  canvasPicture, closeBrowser, decodePng, differingPixels, feed, launchBrowser, linuxShot, openPage,
+  canvasPicture, closeBrowser, decodePng, differingPixels, feed, holdAtStart, launchBrowser, linuxShot, openPage,
   root, run, nativeReplay, scriptPasses, startServer, waitForPasses,
 } from './lib.mjs';
 
 const TITLE = 0, PLAY = 1, RESULT = 5;
 let server, url, browser;
-
-// Runs in the page before its own scripts: the game starts held (no pass runs until a
-// check lets it go) unless `allow` passes are granted.
-function holdAtStart(allow) {
-  let module;
-  window.allowPasses = allow;
-  Object.defineProperty(window, 'Module', {
-    configurable: true,
-    get: () => module,
-    set: (value) => {
-      module = value;
-      if (!module.beforePass) module.beforePass = (n) => n <= window.allowPasses;
-    },
-  });
-}
+// The pages here speak the game's own language, whatever the browser's (devices.test.mjs
+// checks the choice).
+const JA = '?lang=ja';
 
 async function open(allow = 0, extra) {
-  const page = await openPage(browser, url, `(${holdAtStart})(${allow}); ${extra || ''}`);
+  const page = await openPage(browser, url + JA, `(${holdAtStart})(${allow}); ${extra || ''}`);
   return page;
 }
 
@@ -73,9 +61,9 @@ test('on a high-DPI screen the picture is scaled by whole multiples in real pixe
   const page = await browser.newPage();
   await page.setViewport({ width: 700, height: 500, deviceScaleFactor: 2 });
   await page.evaluateOnNewDocument(`(${holdAtStart})(2)`);
-  await page.goto(url, { waitUntil: 'load' });
+  await page.goto(url + JA, { waitUntil: 'load' });
   await waitForPasses(page, 2);
-  await page.evaluate(() => { document.getElementById('fullscreen').style.visibility = 'hidden'; });
+  await page.evaluate(() => { document.getElementById('tools').style.visibility = 'hidden'; });
   const shot = decodePng(Buffer.from(await page.screenshot({ type: 'png', captureBeyondViewport: false })));
   assert.deepEqual([shot.width, shot.height], [1400, 1000]);
   const title = await linuxShot('2 .\n', 1);
@@ -259,6 +247,7 @@ test('the first pad runs the square with its D-pad and stick, plugged in or out 
 test('a page whose font or game cannot load says so in one line', async () => {
   for (const file of ['ipag.ttf', 'tegularis.wasm']) {
     const page = await browser.newPage();
+    await page.setBypassServiceWorker(true);  // the files, not a cache an earlier check filled
     await page.setRequestInterception(true);
     page.on('request', (request) => {
       if (request.url().endsWith('/' + file)) request.respond({ status: 404, body: 'not found' });
@@ -267,7 +256,8 @@ test('a page whose font or game cannot load says so in one line', async () => {
     await page.goto(url, { waitUntil: 'load' });
     await page.waitForFunction(() => !document.getElementById('message').hidden, { timeout: 20000 });
     const message = await page.$eval('#message', (m) => m.textContent);
-    assert.match(message, new RegExp(`^TEGULARIS cannot start: .*${file.replace('.', '\\.')}`));
+    assert.match(message, new RegExp(`^TEGULARIS can't start: .*${file.replace('.', '\\.')}`));
+    assert.equal(await page.$eval('#loading', (l) => l.hidden), true);
     assert.ok(!message.includes('\n'));
     await page.close();
   }
