@@ -19,7 +19,8 @@ trap 'rm -rf --one-file-system "$work"' EXIT
 echo "root:1000000:65536" >"$work/subid"
 
 status=0
-unshare --mount --propagation private /bin/sh -c '
+# A runner that cannot start its testbed may wait for ever: a bounded time, then a failure.
+timeout --kill-after=30 "${AUTOPKGTEST_TIMEOUT:-1200}" unshare --mount --propagation private /bin/sh -c '
     mount --bind "$1/subid" /etc/subuid && mount --bind "$1/subid" /etc/subgid &&
     exec autopkgtest --output-dir "$1/out" --setup-commands "apt-get update" \
         "$2" "$3/" -- unshare --tarball "$4" --release bookworm --prefix "$1/testbed."' \
