@@ -6,10 +6,13 @@
 #include <array>
 #include <chrono>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/sdl_draw.h"
@@ -43,6 +46,11 @@ struct Sdl {
     SDL_Renderer* renderer = nullptr;
     Canvas canvas;                  // the off-screen back buffer, 640 x 480, in memory
     SDL_Texture* screen = nullptr;  // where the back buffer goes on its way to the window
+    // What the last present showed, where the target may leave out a present of the same
+    // picture: its pixels, the window's size in real pixels and whether it was fitted.
+    std::vector<std::uint8_t> shown;
+    int shown_w = -1, shown_h = -1;
+    bool shown_fitted = false;
     int font_size = DEFAULT_FONT_SIZE;
     // Key state by SDL scan code, from the key events (so an Enter taken by Alt+Enter can
     // be kept from the game until it is released).
@@ -90,16 +98,31 @@ bool make_screen_texture() {
 }
 
 // Shows the back buffer in the window, scaled by whole multiples (or fitted, where the
-// target asks for it) and centred on black.
+// target asks for it) and centred on black. Where the target keeps the window's picture
+// between presents, a picture already shown, byte for byte at the same size and place, is
+// not uploaded and presented again.
 bool show_back_buffer() {
     Sdl& s = sdl();
     const SDL_Surface* picture = s.canvas.picture();
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(s.renderer, &w, &h) != 0) return false;
+    const bool fitted = target_fits_picture();
+    const auto* pixels = static_cast<const std::uint8_t*>(picture->pixels);
+    const std::size_t bytes = static_cast<std::size_t>(picture->pitch) * static_cast<std::size_t>(picture->h);
+    const KeptPicture kept = target_kept_picture();
+    if (kept == KeptPicture::Kept && w == s.shown_w && h == s.shown_h && fitted == s.shown_fitted &&
+        s.shown.size() == bytes && std::memcmp(s.shown.data(), pixels, bytes) == 0)
+        return true;
+    if (kept != KeptPicture::Never) {
+        s.shown.assign(pixels, pixels + bytes);
+        s.shown_w = w;
+        s.shown_h = h;
+        s.shown_fitted = fitted;
+    }
     if (SDL_UpdateTexture(s.screen, nullptr, picture->pixels, picture->pitch) != 0) return false;
     SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
     SDL_RenderClear(s.renderer);
-    int w = 0, h = 0;
-    if (SDL_GetRendererOutputSize(s.renderer, &w, &h) != 0) return false;
-    const PictureRect r = target_fits_picture() ? picture_rect_fitted(w, h) : picture_rect(w, h);
+    const PictureRect r = fitted ? picture_rect_fitted(w, h) : picture_rect(w, h);
     const SDL_Rect dst{r.x, r.y, r.w, r.h};
     if (SDL_RenderCopy(s.renderer, s.screen, nullptr, &dst) != 0) return false;
     SDL_RenderPresent(s.renderer);
@@ -289,6 +312,7 @@ void handle_event(const SDL_Event& e) {
         case SDL_RENDER_DEVICE_RESET:
             // The renderer lost its textures; the back buffer itself lives in memory.
             if (!make_screen_texture()) s.closed = true;
+            s.shown.clear();
             break;
         default: break;
     }
