@@ -393,6 +393,7 @@
   }
 
   // --- the game ---------------------------------------------------------------------
+  let fontState = 0;  // 1 in the game's file system, -1 failed to load
   window.Module = {
     canvas: canvas,
     arguments: ['--lang', language],
@@ -406,13 +407,18 @@
         .catch(failWith);
       return {};
     },
+    // The game opens its window at once and starts in the first frame after the font is in
+    // its file system.
     preRun: [() => {
-      Module.addRunDependency('font');
       font.then((bytes) => {
         Module.FS.writeFile('/ipag.ttf', bytes, { canOwn: true });  // the array is the file's
-        Module.removeRunDependency('font');
-      }, failWith);
+        fontState = 1;
+      }, (error) => {
+        fontState = -1;
+        failWith(error);
+      });
     }],
+    fontState: () => fontState,
     onStarted: () => {
       canvas.focus();
       laidOut = '';

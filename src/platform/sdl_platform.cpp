@@ -97,6 +97,20 @@ bool make_screen_texture() {
     return true;
 }
 
+// Uploads a 640 x 480 picture and presents it in a window of w x h real pixels, in its place
+// on black.
+bool draw_picture(const void* pixels, int pitch, int w, int h, bool fitted) {
+    Sdl& s = sdl();
+    if (SDL_UpdateTexture(s.screen, nullptr, pixels, pitch) != 0) return false;
+    SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(s.renderer);
+    const PictureRect r = fitted ? picture_rect_fitted(w, h) : picture_rect(w, h);
+    const SDL_Rect dst{r.x, r.y, r.w, r.h};
+    if (SDL_RenderCopy(s.renderer, s.screen, nullptr, &dst) != 0) return false;
+    SDL_RenderPresent(s.renderer);
+    return true;
+}
+
 // Shows the back buffer in the window, scaled by whole multiples (or fitted, where the
 // target asks for it) and centred on black. Where the target keeps the window's picture
 // between presents, a picture already shown, byte for byte at the same size and place, is
@@ -119,14 +133,7 @@ bool show_back_buffer() {
         s.shown_h = h;
         s.shown_fitted = fitted;
     }
-    if (SDL_UpdateTexture(s.screen, nullptr, picture->pixels, picture->pitch) != 0) return false;
-    SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(s.renderer);
-    const PictureRect r = fitted ? picture_rect_fitted(w, h) : picture_rect(w, h);
-    const SDL_Rect dst{r.x, r.y, r.w, r.h};
-    if (SDL_RenderCopy(s.renderer, s.screen, nullptr, &dst) != 0) return false;
-    SDL_RenderPresent(s.renderer);
-    return true;
+    return draw_picture(picture->pixels, picture->pitch, w, h, fitted);
 }
 
 // Vertical sync is often not honoured (some drivers present at thousands of frames per
@@ -332,35 +339,15 @@ void stop() {
     SDL_Quit();
 }
 
-}  // namespace
-
-SDL_Window* sdl_window() { return sdl().window; }
-SDL_Renderer* sdl_renderer() { return sdl().renderer; }
-SDL_Surface* sdl_back_buffer() { return sdl().canvas.picture(); }
-bool sdl_fullscreen() { return sdl().fullscreen; }
-std::size_t sdl_cached_texts() { return sdl().canvas.cached_texts(); }
-void sdl_set_pass_filter(PassInputFilter* filter) { sdl().filter = filter; }
-
-int set_windowed(int windowed) {
-    sdl().windowed = windowed != 0;
-    return 0;
-}
-
-int platform_start() {
+// SDL, the window, its renderer and the texture the back buffer goes through (once: where
+// they were opened ahead of the font, they are kept). The reason is reported on failure.
+bool open_window() {
     Sdl& s = sdl();
-    if (s.started) return 0;
-    clock_origin();
-    // The font first: without it there is no game to show, and no window should flash.
-    GameFont font;
-    std::string error;
-    if (!find_game_font(font, error)) {
-        target_report(error);
-        return -1;
-    }
+    if (s.renderer != nullptr) return true;
     target_prepare_sdl();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         target_report(std::string("no display to open the window on (") + SDL_GetError() + "): " + target_no_display_hint());
-        return -1;
+        return false;
     }
     // Without controller support the keyboard still plays the whole game.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
@@ -377,8 +364,52 @@ int platform_start() {
     if (s.renderer == nullptr || !make_screen_texture()) {
         target_report(std::string("cannot open the window (") + SDL_GetError() + ")");
         stop();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+SDL_Window* sdl_window() { return sdl().window; }
+SDL_Renderer* sdl_renderer() { return sdl().renderer; }
+SDL_Surface* sdl_back_buffer() { return sdl().canvas.picture(); }
+bool sdl_fullscreen() { return sdl().fullscreen; }
+std::size_t sdl_cached_texts() { return sdl().canvas.cached_texts(); }
+void sdl_set_pass_filter(PassInputFilter* filter) { sdl().filter = filter; }
+
+int set_windowed(int windowed) {
+    sdl().windowed = windowed != 0;
+    return 0;
+}
+
+int sdl_open_window_ahead() {
+    Sdl& s = sdl();
+    if (s.started) return 0;
+    clock_origin();
+    if (!open_window()) return -1;
+    // A black picture, drawn as every picture is, so that the game's first frame finds the
+    // whole drawing path ready.
+    const std::vector<std::uint8_t> black(static_cast<std::size_t>(SCREEN_WIDTH) * SCREEN_HEIGHT * 4, 0);
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(s.renderer, &w, &h) != 0 ||
+        !draw_picture(black.data(), SCREEN_WIDTH * 4, w, h, target_fits_picture()))
+        return -1;
+    return 0;
+}
+
+int platform_start() {
+    Sdl& s = sdl();
+    if (s.started) return 0;
+    clock_origin();
+    // The font first: without it there is no game to show, and no window should flash.
+    GameFont font;
+    std::string error;
+    if (!find_game_font(font, error)) {
+        target_report(error);
         return -1;
     }
+    if (!open_window()) return -1;
     if (!s.canvas.open(error)) {
         target_report(error);
         stop();
