@@ -419,10 +419,14 @@
       });
     }],
     fontState: () => fontState,
-    onStarted: () => {
-      canvas.focus();
+    // The layout once more with the game's calls there, before its window opens (a resize
+    // later would clear what the canvas shows).
+    onRuntimeInitialized: () => {
       laidOut = '';
       relayout();
+    },
+    onStarted: () => {
+      canvas.focus();
       tellKeyLabels();
     },
     onFirstFrame: () => {

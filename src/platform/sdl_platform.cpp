@@ -97,32 +97,17 @@ bool make_screen_texture() {
     return true;
 }
 
-// Uploads a 640 x 480 picture and presents it in a window of w x h real pixels, in its place
-// on black.
-bool draw_picture(const void* pixels, int pitch, int w, int h, bool fitted) {
+// Shows a 640 x 480 picture (rows of `pitch` bytes) in the window, scaled by whole
+// multiples (or fitted, where the target asks for it) and centred on black. Where the
+// target keeps the window's picture between presents, a picture already shown, byte for
+// byte at the same size and place, is not uploaded and presented again.
+bool show_picture(const void* picture, int pitch) {
     Sdl& s = sdl();
-    if (SDL_UpdateTexture(s.screen, nullptr, pixels, pitch) != 0) return false;
-    SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(s.renderer);
-    const PictureRect r = fitted ? picture_rect_fitted(w, h) : picture_rect(w, h);
-    const SDL_Rect dst{r.x, r.y, r.w, r.h};
-    if (SDL_RenderCopy(s.renderer, s.screen, nullptr, &dst) != 0) return false;
-    SDL_RenderPresent(s.renderer);
-    return true;
-}
-
-// Shows the back buffer in the window, scaled by whole multiples (or fitted, where the
-// target asks for it) and centred on black. Where the target keeps the window's picture
-// between presents, a picture already shown, byte for byte at the same size and place, is
-// not uploaded and presented again.
-bool show_back_buffer() {
-    Sdl& s = sdl();
-    const SDL_Surface* picture = s.canvas.picture();
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(s.renderer, &w, &h) != 0) return false;
     const bool fitted = target_fits_picture();
-    const auto* pixels = static_cast<const std::uint8_t*>(picture->pixels);
-    const std::size_t bytes = static_cast<std::size_t>(picture->pitch) * static_cast<std::size_t>(picture->h);
+    const auto* pixels = static_cast<const std::uint8_t*>(picture);
+    const std::size_t bytes = static_cast<std::size_t>(pitch) * SCREEN_HEIGHT;
     const KeptPicture kept = target_kept_picture();
     if (kept == KeptPicture::Kept && w == s.shown_w && h == s.shown_h && fitted == s.shown_fitted &&
         s.shown.size() == bytes && std::memcmp(s.shown.data(), pixels, bytes) == 0)
@@ -133,7 +118,19 @@ bool show_back_buffer() {
         s.shown_h = h;
         s.shown_fitted = fitted;
     }
-    return draw_picture(picture->pixels, picture->pitch, w, h, fitted);
+    if (SDL_UpdateTexture(s.screen, nullptr, picture, pitch) != 0) return false;
+    SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(s.renderer);
+    const PictureRect r = fitted ? picture_rect_fitted(w, h) : picture_rect(w, h);
+    const SDL_Rect dst{r.x, r.y, r.w, r.h};
+    if (SDL_RenderCopy(s.renderer, s.screen, nullptr, &dst) != 0) return false;
+    SDL_RenderPresent(s.renderer);
+    return true;
+}
+
+bool show_back_buffer() {
+    const SDL_Surface* picture = sdl().canvas.picture();
+    return show_picture(picture->pixels, picture->pitch);
 }
 
 // Vertical sync is often not honoured (some drivers present at thousands of frames per
@@ -391,11 +388,7 @@ int sdl_open_window_ahead() {
     // A black picture, drawn as every picture is, so that the game's first frame finds the
     // whole drawing path ready.
     const std::vector<std::uint8_t> black(static_cast<std::size_t>(SCREEN_WIDTH) * SCREEN_HEIGHT * 4, 0);
-    int w = 0, h = 0;
-    if (SDL_GetRendererOutputSize(s.renderer, &w, &h) != 0 ||
-        !draw_picture(black.data(), SCREEN_WIDTH * 4, w, h, target_fits_picture()))
-        return -1;
-    return 0;
+    return show_picture(black.data(), SCREEN_WIDTH * 4) ? 0 : -1;
 }
 
 int platform_start() {
