@@ -164,7 +164,7 @@ try {
     const seconds = (times[times.length - 1][0] - times[0][0]) / 1000;
     const slowest = Math.max(...inPlay.map((t) => t[1]));
     const mean = inPlay.reduce((s, t) => s + t[1], 0) / inPlay.length;
-    console.log(`page in play on a phone (${ratio} real pixels a CSS pixel, canvas ${canvas}), touch controls shown: ` +
+    console.log(`page in play on a phone (${ratio} real pixel${ratio > 1 ? 's' : ''} a CSS pixel, canvas ${canvas}), touch controls shown: ` +
       `${(times.length / seconds).toFixed(1)} passes per second over ${seconds.toFixed(1)} s ` +
       `(${inPlay.length} of ${times.length} in play); a pass takes ${mean.toFixed(2)} ms on average, the slowest ${slowest.toFixed(2)} ms`);
     await page.close();
