@@ -2,9 +2,6 @@
 # it, keys through XTest (xdotool), screenshots and pixel checks (ImageMagick).
 set -euo pipefail
 unset WAYLAND_DISPLAY
-# The game draws its texts in the system's language; the checks look at the Japanese ones
-# whatever this machine's locale (shot_test.sh checks the English as well).
-export LANGUAGE=ja
 
 work=$(mktemp -d)
 xvfb_pid=
@@ -55,8 +52,10 @@ start_wm() {
 }
 
 # start_game BINARY [ARGS...]: starts it, waits for its window and gives it the focus.
+# The game draws its texts in the system's language: here in Japanese, whatever this
+# machine's locale, unless the command sets LANGUAGE itself (env LANGUAGE=... BINARY).
 start_game() {
-    "$@" 2>"$work/game.err" &
+    LANGUAGE=ja "$@" 2>"$work/game.err" &
     game_pid=$!
     # Asked again until found (at most 90 s: a sanitized game on a machine busy with the
     # other tests starts slowly): a search walks the window tree, and a window that closes

@@ -1,15 +1,14 @@
 #!/usr/bin/env bash
 # The Debian package as a player meets it: into a fresh minimal Debian 12 (a chroot of the
 # cached debootstrap tarball) it installs with apt-get, which pulls its dependencies from
-# the archive; there the replay tool replays every recorded route to its goal, the game
-# opens its window on an Xvfb and shows the title pixel for pixel as the installed replay
-# tool draws it, and apt-get remove, then autoremove, leave nothing of it behind.
-#   install_test.sh DEB ROUTES_DIR
+# the archive; its files are in place and both programs name its version; apt-get remove,
+# then autoremove, leave nothing of it behind. (What the installed programs do is tested by
+# debian/tests, under autopkgtest.)
+#   install_test.sh DEB
+set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../e2e/lib.sh"
 . "$here/minbase.sh"
 deb=$(realpath "$1")
-routes=$(realpath "$2")
 package=tegularis
 version=$(dpkg-deb -f "$deb" Version)
 
@@ -17,10 +16,11 @@ cache="${XDG_CACHE_HOME:-$HOME/.cache}/tegularis/debian12-apt-archives"
 chroot_dir=$(mktemp -d "${TMPDIR:-/tmp}/tegularis-chroot.XXXXXX")
 sysroot=$chroot_dir/root
 
-# Whatever happens: the game ends, /proc is unmounted, and the folder is deleted without
-# ever crossing into a mount.
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Whatever happens: /proc is unmounted, and the folder is deleted without ever crossing
+# into a mount.
 teardown() {
-    if [ -n "$game_pid" ]; then kill -KILL "$game_pid" 2>/dev/null || true; fi
     if mountpoint -q "$sysroot/proc"; then
         umount "$sysroot/proc" 2>/dev/null || umount -l "$sysroot/proc" || true
     fi
@@ -29,7 +29,6 @@ teardown() {
     else
         rm -rf --one-file-system "$chroot_dir"
     fi
-    cleanup
 }
 trap teardown EXIT
 trap 'exit 1' INT TERM HUP
@@ -38,8 +37,7 @@ trap 'exit 1' INT TERM HUP
 # would give it (/usr/games on the PATH).
 in_chroot() {
     chroot "$sysroot" /usr/bin/env -i HOME=/root LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive \
-        PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin:/usr/games \
-        ${DISPLAY:+DISPLAY=$DISPLAY} "$@"
+        PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin:/usr/games "$@"
 }
 # apt_chroot ARGS...: apt-get in the chroot, its output in the log, shown when it fails.
 apt_chroot() {
@@ -97,44 +95,6 @@ for tool in tegularis tegularis-replay; do
     out=$(in_chroot "$tool" --version 2>&1) || fail "$tool --version failed: $out"
     grep -qF "$version" <<<"$out" || fail "$tool --version says '$out', not $version"
 done
-
-# --- every recorded route, replayed by the installed tool --------------------------------
-mkdir "$sysroot/tmp/routes"
-cp "$routes"/goal-*.txt "$sysroot/tmp/routes/"
-count=0
-for route in "$sysroot"/tmp/routes/goal-*.txt; do
-    name=$(basename "$route" .txt)
-    goal=$((10#${name#goal-}))
-    score=$(sed -n 's/^# Total score: \(-\{0,1\}[0-9]\{1,\}\)$/\1/p' "$route")
-    last=$(in_chroot tegularis-replay --quiet "/tmp/routes/$name.txt") || fail "$name: the replay failed"
-    grep -q '"scene":5,' <<<"$last" && grep -q "\"goal_id\":$goal," <<<"$last" &&
-        grep -q "\"total_score\":$score," <<<"$last" ||
-        fail "$name: does not end on the result screen of goal $goal with $score: ${last:0:200}"
-    count=$((count + 1))
-done
-[ "$count" -gt 0 ] || fail "no route in $routes"
-echo "the installed tegularis-replay replays $count routes to their goals"
-
-# --- the window --------------------------------------------------------------------------
-printf '.\n' >"$sysroot/tmp/title.replay"
-in_chroot tegularis-replay --quiet --shot 1:/tmp/title.png /tmp/title.replay >/dev/null ||
-    fail "tegularis-replay --shot failed"
-start_xvfb
-# chroot and env exec the game: start_game's process is the game's.
-start_game chroot "$sysroot" /usr/bin/env -i HOME=/root LANG=C.UTF-8 DISPLAY="$DISPLAY" \
-    PATH=/usr/bin:/bin:/usr/games tegularis
-same_as_replay() {
-    [ "$(compare -metric AE "$work/$1.png" "$sysroot/tmp/title.png" null: 2>&1)" = "0" ]
-}
-until_shown title same_as_replay ||
-    fail "the window's title differs from the installed --shot's in $(compare -metric AE \
-        "$work/title.png" "$sysroot/tmp/title.png" null: 2>&1) pixels"
-kill -TERM "$game_pid"
-status=0
-wait "$game_pid" || status=$?
-game_pid=
-[ "$status" -eq 0 ] || fail "the game ended with status $status on SIGTERM"
-echo "the installed game opens its window and shows the title"
 
 # --- remove ------------------------------------------------------------------------------
 apt_chroot remove "$package"

@@ -11,7 +11,7 @@ minbase_tarball() {
         flock 9
         [ -s "$tarball" ] && exit 0
         command -v debootstrap >/dev/null || {
-            echo "package test: debootstrap is missing (scripts/setup --release installs it)" >&2
+            echo "package test: debootstrap is missing (scripts/release --test installs it)" >&2
             exit 1
         }
         local tmp
