@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "platform/sdl_platform.h"
 #include "platform/sdl_target_web.h"
 #include "platform/texts.h"
 #include "play/play_frame.h"
@@ -17,6 +18,28 @@
 namespace {
 
 unsigned passes = 0;
+bool started = false;
+
+// Whether the page's font is in the file system: 1 yes, 0 not yet, -1 it failed to load
+// (the page says so). A host without the question has it there before the game runs.
+int font_state() {
+    return EM_ASM_INT({ return Module.fontState === undefined ? 1 : Module.fontState(); });
+}
+
+// A frame before the game runs: the game starts in the first that finds its font there
+// (its first pass runs in the next). False ends the frames: the game cannot start.
+bool wait_for_font() {
+    const int font = font_state();
+    if (font == 0) return true;
+    if (font > 0 && game_start()) {
+        started = true;
+        EM_ASM({ if (Module.onStarted) Module.onStarted(); });
+        return true;
+    }
+    // A font that did not load: the page has said so already.
+    if (font > 0) EM_ASM({ if (Module.onStartFailed) Module.onStartFailed(); });
+    return false;
+}
 
 void end_game() {
     game_end();
@@ -28,6 +51,7 @@ EM_BOOL animation_frame(double time, void*) {
     web_begin_frame(time);
     EmscriptenVisibilityChangeEvent visibility;
     if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS && visibility.hidden) return EM_TRUE;
+    if (!started) return wait_for_font() ? EM_TRUE : EM_FALSE;
     if (game.scene == Play && elapsed_ms(game.frame_clock, now_ms()) < MIN_FRAME_MS) return EM_TRUE;
     // The page may look at each pass before it runs (its checks feed keys here, through
     // the page's own key path, and may hold the game) and after (how long it took).
@@ -74,11 +98,12 @@ int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::string_view(argv[i]) == "--lang") set_text_language(argv[i + 1]);
     }
-    if (!game_start()) {
+    // The canvas is there at once: the window opens (and the drawing path warms up) while
+    // the font is still on its way; the game starts in the first frame that finds the font.
+    if (sdl_open_window_ahead() != 0) {
         EM_ASM({ if (Module.onStartFailed) Module.onStartFailed(); });
         return 1;
     }
-    EM_ASM({ if (Module.onStarted) Module.onStarted(); });
     // The browser's animation frames run the game from here on; the runtime stays alive.
     emscripten_request_animation_frame_loop(animation_frame, nullptr);
     return 0;

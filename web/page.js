@@ -161,38 +161,65 @@
     error.why = () => t.notLoaded(file, status);
     return error;
   }
-  // The file's body as a stream that counts its bytes into the progress bar.
+  function count(file, bytes) {
+    received[file].got += bytes;
+    showProgress();
+  }
+  // The file's response as the network gives it, or the line that says it did not come.
   function load(file) {
     return fetch(file).then((response) => {
       if (!response.ok) throw notLoaded(file, response.status);
       const plain = !response.headers.get('Content-Encoding');
       const length = Number(response.headers.get('Content-Length')) || 0;
       if (!FILE_BYTES[file]) received[file].total = plain ? length : 0;
-      if (!response.body) return response;
-      const reader = response.body.getReader();
-      const counted = new ReadableStream({
-        pull: (controller) => reader.read().then(({ done, value }) => {
-          if (done) { controller.close(); return; }
-          received[file].got += value.byteLength;
-          showProgress();
-          controller.enqueue(value);
-        }),
-        cancel: (reason) => reader.cancel(reason),
-      });
-      return new Response(counted, { headers: { 'Content-Type': response.headers.get('Content-Type') || '' } });
+      return response;
     }, () => {
       throw notLoaded(file, 0);
     });
   }
-  // The game's code is compiled as it arrives, while its script is still loading.
+  // The game's code is compiled as it arrives, while its script is still loading, from the
+  // body as the network gives it (so the browser compiles it off the page's thread and
+  // keeps the compiled code for the next visit); a copy of the body counts its bytes.
   const compiled = load('tegularis.wasm').then((response) => {
+    if (response.body) {
+      const reader = response.clone().body.getReader();
+      const next = () => reader.read().then(({ done, value }) => {
+        if (done) return undefined;
+        count('tegularis.wasm', value.byteLength);
+        return next();
+      });
+      next().catch(() => { /* the compiler reports the failure */ });
+    }
     const copy = response.clone();
     return WebAssembly.compileStreaming(response).catch(() =>
       // A server that does not call it application/wasm: compile it the slower way.
       copy.arrayBuffer().then((bytes) => WebAssembly.compile(bytes)));
   });
   compiled.catch(() => {});  // reported when the game asks for it
-  const font = load('ipag.ttf').then((response) => response.arrayBuffer());
+  // The font's bytes, counted as they come, in one array.
+  const font = load('ipag.ttf').then((response) => {
+    if (!response.body) return response.arrayBuffer().then((bytes) => new Uint8Array(bytes));
+    const reader = response.body.getReader();
+    const chunks = [];
+    let size = 0;
+    const next = () => reader.read().then(({ done, value }) => {
+      if (done) {
+        if (chunks.length === 1) return chunks[0];
+        const bytes = new Uint8Array(size);
+        let at = 0;
+        for (const chunk of chunks) {
+          bytes.set(chunk, at);
+          at += chunk.byteLength;
+        }
+        return bytes;
+      }
+      chunks.push(value);
+      size += value.byteLength;
+      count('ipag.ttf', value.byteLength);
+      return next();
+    });
+    return next().catch(() => { throw notLoaded('ipag.ttf', 0); });
+  });
   font.catch(() => {});  // reported when the game asks for it
 
   // --- full screen ------------------------------------------------------------------
@@ -366,6 +393,7 @@
   }
 
   // --- the game ---------------------------------------------------------------------
+  let fontState = 0;  // 1 in the game's file system, -1 failed to load
   window.Module = {
     canvas: canvas,
     arguments: ['--lang', language],
@@ -379,17 +407,26 @@
         .catch(failWith);
       return {};
     },
+    // The game opens its window at once and starts in the first frame after the font is in
+    // its file system.
     preRun: [() => {
-      Module.addRunDependency('font');
       font.then((bytes) => {
-        Module.FS.writeFile('/ipag.ttf', new Uint8Array(bytes));
-        Module.removeRunDependency('font');
-      }, failWith);
+        Module.FS.writeFile('/ipag.ttf', bytes, { canOwn: true });  // the array is the file's
+        fontState = 1;
+      }, (error) => {
+        fontState = -1;
+        failWith(error);
+      });
     }],
-    onStarted: () => {
-      canvas.focus();
+    fontState: () => fontState,
+    // The layout once more with the game's calls there, before its window opens (a resize
+    // later would clear what the canvas shows).
+    onRuntimeInitialized: () => {
       laidOut = '';
       relayout();
+    },
+    onStarted: () => {
+      canvas.focus();
       tellKeyLabels();
     },
     onFirstFrame: () => {

@@ -6,10 +6,13 @@
 #include <array>
 #include <chrono>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/sdl_draw.h"
@@ -43,6 +46,11 @@ struct Sdl {
     SDL_Renderer* renderer = nullptr;
     Canvas canvas;                  // the off-screen back buffer, 640 x 480, in memory
     SDL_Texture* screen = nullptr;  // where the back buffer goes on its way to the window
+    // What the last present showed, where the target may leave out a present of the same
+    // picture: its pixels, the window's size in real pixels and whether it was fitted.
+    std::vector<std::uint8_t> shown;
+    int shown_w = -1, shown_h = -1;
+    bool shown_fitted = false;
     int font_size = DEFAULT_FONT_SIZE;
     // Key state by SDL scan code, from the key events (so an Enter taken by Alt+Enter can
     // be kept from the game until it is released).
@@ -89,21 +97,40 @@ bool make_screen_texture() {
     return true;
 }
 
-// Shows the back buffer in the window, scaled by whole multiples (or fitted, where the
-// target asks for it) and centred on black.
-bool show_back_buffer() {
+// Shows a 640 x 480 picture (rows of `pitch` bytes) in the window, scaled by whole
+// multiples (or fitted, where the target asks for it) and centred on black. Where the
+// target keeps the window's picture between presents, a picture already shown, byte for
+// byte at the same size and place, is not uploaded and presented again.
+bool show_picture(const void* picture, int pitch) {
     Sdl& s = sdl();
-    const SDL_Surface* picture = s.canvas.picture();
-    if (SDL_UpdateTexture(s.screen, nullptr, picture->pixels, picture->pitch) != 0) return false;
-    SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(s.renderer);
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(s.renderer, &w, &h) != 0) return false;
-    const PictureRect r = target_fits_picture() ? picture_rect_fitted(w, h) : picture_rect(w, h);
+    const bool fitted = target_fits_picture();
+    const auto* pixels = static_cast<const std::uint8_t*>(picture);
+    const std::size_t bytes = static_cast<std::size_t>(pitch) * SCREEN_HEIGHT;
+    const KeptPicture kept = target_kept_picture();
+    if (kept == KeptPicture::Kept && w == s.shown_w && h == s.shown_h && fitted == s.shown_fitted &&
+        s.shown.size() == bytes && std::memcmp(s.shown.data(), pixels, bytes) == 0)
+        return true;
+    if (kept != KeptPicture::Never) {
+        s.shown.assign(pixels, pixels + bytes);
+        s.shown_w = w;
+        s.shown_h = h;
+        s.shown_fitted = fitted;
+    }
+    if (SDL_UpdateTexture(s.screen, nullptr, picture, pitch) != 0) return false;
+    SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(s.renderer);
+    const PictureRect r = fitted ? picture_rect_fitted(w, h) : picture_rect(w, h);
     const SDL_Rect dst{r.x, r.y, r.w, r.h};
     if (SDL_RenderCopy(s.renderer, s.screen, nullptr, &dst) != 0) return false;
     SDL_RenderPresent(s.renderer);
     return true;
+}
+
+bool show_back_buffer() {
+    const SDL_Surface* picture = sdl().canvas.picture();
+    return show_picture(picture->pixels, picture->pitch);
 }
 
 // Vertical sync is often not honoured (some drivers present at thousands of frames per
@@ -289,6 +316,7 @@ void handle_event(const SDL_Event& e) {
         case SDL_RENDER_DEVICE_RESET:
             // The renderer lost its textures; the back buffer itself lives in memory.
             if (!make_screen_texture()) s.closed = true;
+            s.shown.clear();
             break;
         default: break;
     }
@@ -308,35 +336,15 @@ void stop() {
     SDL_Quit();
 }
 
-}  // namespace
-
-SDL_Window* sdl_window() { return sdl().window; }
-SDL_Renderer* sdl_renderer() { return sdl().renderer; }
-SDL_Surface* sdl_back_buffer() { return sdl().canvas.picture(); }
-bool sdl_fullscreen() { return sdl().fullscreen; }
-std::size_t sdl_cached_texts() { return sdl().canvas.cached_texts(); }
-void sdl_set_pass_filter(PassInputFilter* filter) { sdl().filter = filter; }
-
-int set_windowed(int windowed) {
-    sdl().windowed = windowed != 0;
-    return 0;
-}
-
-int platform_start() {
+// SDL, the window, its renderer and the texture the back buffer goes through (once: where
+// they were opened ahead of the font, they are kept). The reason is reported on failure.
+bool open_window() {
     Sdl& s = sdl();
-    if (s.started) return 0;
-    clock_origin();
-    // The font first: without it there is no game to show, and no window should flash.
-    GameFont font;
-    std::string error;
-    if (!find_game_font(font, error)) {
-        target_report(error);
-        return -1;
-    }
+    if (s.renderer != nullptr) return true;
     target_prepare_sdl();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         target_report(std::string("no display to open the window on (") + SDL_GetError() + "): " + target_no_display_hint());
-        return -1;
+        return false;
     }
     // Without controller support the keyboard still plays the whole game.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
@@ -353,8 +361,48 @@ int platform_start() {
     if (s.renderer == nullptr || !make_screen_texture()) {
         target_report(std::string("cannot open the window (") + SDL_GetError() + ")");
         stop();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+SDL_Window* sdl_window() { return sdl().window; }
+SDL_Renderer* sdl_renderer() { return sdl().renderer; }
+SDL_Surface* sdl_back_buffer() { return sdl().canvas.picture(); }
+bool sdl_fullscreen() { return sdl().fullscreen; }
+std::size_t sdl_cached_texts() { return sdl().canvas.cached_texts(); }
+void sdl_set_pass_filter(PassInputFilter* filter) { sdl().filter = filter; }
+
+int set_windowed(int windowed) {
+    sdl().windowed = windowed != 0;
+    return 0;
+}
+
+int sdl_open_window_ahead() {
+    Sdl& s = sdl();
+    if (s.started) return 0;
+    clock_origin();
+    if (!open_window()) return -1;
+    // A black picture, drawn as every picture is, so that the game's first frame finds the
+    // whole drawing path ready.
+    const std::vector<std::uint8_t> black(static_cast<std::size_t>(SCREEN_WIDTH) * SCREEN_HEIGHT * 4, 0);
+    return show_picture(black.data(), SCREEN_WIDTH * 4) ? 0 : -1;
+}
+
+int platform_start() {
+    Sdl& s = sdl();
+    if (s.started) return 0;
+    clock_origin();
+    // The font first: without it there is no game to show, and no window should flash.
+    GameFont font;
+    std::string error;
+    if (!find_game_font(font, error)) {
+        target_report(error);
         return -1;
     }
+    if (!open_window()) return -1;
     if (!s.canvas.open(error)) {
         target_report(error);
         stop();

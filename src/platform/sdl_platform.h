@@ -11,6 +11,11 @@
 
 #include "platform/platform.h"
 
+// Opens SDL and the window (and shows black in it) ahead of platform_start, which then
+// keeps them: where the window is there at once but the font comes later (the page's canvas
+// while the font downloads), so that the two overlap. 0, or -1 with the reason reported.
+int sdl_open_window_ahead();
+
 // The game's window while the platform runs, else null.
 SDL_Window* sdl_window();
 SDL_Renderer* sdl_renderer();

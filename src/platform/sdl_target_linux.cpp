@@ -84,6 +84,8 @@ bool target_holds_in_background() { return true; }
 
 bool target_fits_picture() { return false; }
 
+KeptPicture target_kept_picture() { return KeptPicture::Never; }
+
 bool target_frame_time_ms(double&) { return false; }
 
 std::vector<std::string> target_preferred_languages() {

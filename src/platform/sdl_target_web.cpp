@@ -34,7 +34,34 @@ std::vector<FontFace> target_japanese_faces() {
 
 const char* target_missing_font_hint() { return "the page's font (ipag.ttf) did not load"; }
 
-void target_prepare_sdl() {}
+// Setting the canvas's size clears its picture, even to the size it has (SDL sets it on
+// every resize event of the page); so does losing the drawing context. Either is noted
+// here, so that the next present is made even when its picture has not changed.
+EM_JS(void, watch_canvas, (), {
+    Module.tegularisCanvasCleared = true;
+    const canvas = Module.canvas;
+    if (!canvas || canvas.tegularisWatched) return;
+    canvas.tegularisWatched = true;
+    const cleared = () => { Module.tegularisCanvasCleared = true; };
+    for (const side of ['width', 'height']) {
+        const own = Object.getOwnPropertyDescriptor(HTMLCanvasElement.prototype, side);
+        Object.defineProperty(canvas, side, {
+            configurable: true,
+            get() { return own.get.call(this); },
+            set(value) { own.set.call(this, value); cleared(); },
+        });
+    }
+    canvas.addEventListener('webglcontextlost', cleared);
+    canvas.addEventListener('webglcontextrestored', cleared);
+});
+
+EM_JS(int, take_canvas_kept, (), {
+    const kept = !Module.tegularisCanvasCleared;
+    Module.tegularisCanvasCleared = false;
+    return kept ? 1 : 0;
+});
+
+void target_prepare_sdl() { watch_canvas(); }
 
 const char* target_no_display_hint() { return "this browser gave the game no canvas to draw on"; }
 
@@ -45,6 +72,8 @@ bool target_paces_present() { return false; }
 bool target_holds_in_background() { return false; }
 
 bool target_fits_picture() { return fit_picture; }
+
+KeptPicture target_kept_picture() { return take_canvas_kept() != 0 ? KeptPicture::Kept : KeptPicture::Cleared; }
 
 // Called by the page when its layout changes: whether the picture fills the canvas's
 // width (a phone held upright, where whole multiples would leave most of it unused).

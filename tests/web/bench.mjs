@@ -3,8 +3,8 @@
 // 10 Mbit/s, 40 ms connection (when the progress bar shows, the first frame) and the repeat
 // visit from the service worker's cache; Lighthouse's performance as a phone and a desktop;
 // passes per second of the node replay tool against the Linux one; passes per second in
-// the page over ten seconds of play (on a phone with the touch controls shown) and its
-// slowest pass.
+// the page over ten seconds of play (on a phone with the touch controls shown, at 3, 2 and
+// 1 real pixels a CSS pixel) and its slowest pass; what --serve sends of the large files.
 import { readFile, readdir, rm, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
@@ -28,6 +28,16 @@ for (const file of (await readdir(join(dist, 'web'))).sort()) {
 }
 const font = (await readFile(join(dist, 'web', 'ipag.ttf'))).length;
 console.log(`page download without the font: ${kb(plain)}, gzipped ${kb(zipped)} [${sizes.join(', ')}]; the font ${kb(font)}`);
+// What --serve sends of the two large files, from the copies made at build time.
+{
+  const sent = [];
+  for (const file of ['tegularis.wasm', 'ipag.ttf']) {
+    const [br, gz] = await Promise.all(['br', 'gz'].map((suffix) =>
+      readFile(join(dist, 'web-compressed', `${file}.${suffix}`)).then((b) => b.length, () => NaN)));
+    sent.push(`${file} ${kb(br)} brotli, ${kb(gz)} gzip`);
+  }
+  console.log(`sent compressed by --serve: ${sent.join('; ')}`);
+}
 
 // --- node replay tool against Linux ----------------------------------------------------
 // A route played lap after lap (Enter on the result screen starts the next game), about
@@ -129,31 +139,36 @@ try {
   }
 
   // Ten seconds of play from a long route, fed pass by pass, on a phone in landscape with
-  // the touch controls shown.
+  // the touch controls shown, at the phone's 3 real pixels a CSS pixel, then at 2 and 1 (the
+  // canvas, in real pixels, is what software GL fills each frame).
   const route = await readFile(join(root, 'routes', 'goal-19.txt'), 'utf8');
   const passes = scriptPasses(route);
-  const page = await browser.newPage();
-  await page.setViewport({ width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true });
-  await page.evaluateOnNewDocument(`(() => {
-    let module;
-    Object.defineProperty(window, 'Module', { configurable: true, get: () => module, set: (m) => {
-      module = m;
-      if (!m.beforePass) m.beforePass = () => false;
-      m.afterPass = (n, ms) => { (window.passTimes = window.passTimes || []).push([performance.now(), ms, Module._tegularis_scene()]); };
-    } });
-  })()`);
-  await page.goto(url, { waitUntil: 'load' });
-  if (await page.$eval('#pad-left', (p) => p.hidden)) throw new Error('no touch controls on the phone');
-  await feed(page, passes, passes.length);
-  await waitForPasses(page, 60 + 600, 120000);
-  const times = (await page.evaluate(() => window.passTimes)).slice(60, 660);
-  const inPlay = times.filter((t) => t[2] === 1);
-  const seconds = (times[times.length - 1][0] - times[0][0]) / 1000;
-  const slowest = Math.max(...inPlay.map((t) => t[1]));
-  const mean = inPlay.reduce((s, t) => s + t[1], 0) / inPlay.length;
-  console.log(`page in play on a phone, touch controls shown: ${(times.length / seconds).toFixed(1)} passes per second over ${seconds.toFixed(1)} s ` +
-    `(${inPlay.length} of ${times.length} in play); a pass takes ${mean.toFixed(2)} ms on average, the slowest ${slowest.toFixed(2)} ms`);
-  await page.close();
+  for (const ratio of [3, 2, 1]) {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 844, height: 390, deviceScaleFactor: ratio, isMobile: true, hasTouch: true, isLandscape: true });
+    await page.evaluateOnNewDocument(`(() => {
+      let module;
+      Object.defineProperty(window, 'Module', { configurable: true, get: () => module, set: (m) => {
+        module = m;
+        if (!m.beforePass) m.beforePass = () => false;
+        m.afterPass = (n, ms) => { (window.passTimes = window.passTimes || []).push([performance.now(), ms, Module._tegularis_scene()]); };
+      } });
+    })()`);
+    await page.goto(url, { waitUntil: 'load' });
+    if (await page.$eval('#pad-left', (p) => p.hidden)) throw new Error('no touch controls on the phone');
+    await feed(page, passes, passes.length);
+    await waitForPasses(page, 60 + 600, 120000);
+    const times = (await page.evaluate(() => window.passTimes)).slice(60, 660);
+    const canvas = await page.$eval('#canvas', (c) => `${c.width} x ${c.height}`);
+    const inPlay = times.filter((t) => t[2] === 1);
+    const seconds = (times[times.length - 1][0] - times[0][0]) / 1000;
+    const slowest = Math.max(...inPlay.map((t) => t[1]));
+    const mean = inPlay.reduce((s, t) => s + t[1], 0) / inPlay.length;
+    console.log(`page in play on a phone (${ratio} real pixel${ratio > 1 ? 's' : ''} a CSS pixel, canvas ${canvas}), touch controls shown: ` +
+      `${(times.length / seconds).toFixed(1)} passes per second over ${seconds.toFixed(1)} s ` +
+      `(${inPlay.length} of ${times.length} in play); a pass takes ${mean.toFixed(2)} ms on average, the slowest ${slowest.toFixed(2)} ms`);
+    await page.close();
+  }
 } finally {
   await closeBrowser(browser);
   server.close();

@@ -1,18 +1,21 @@
 // The page on every device, in Debian's headless Chromium: touch controls on phones (never
 // on a desktop) beside the picture, acting through the keys' path; the progress bar on a
-// slow connection; the second visit offline from the service worker's cache, which never
-// keeps files of two releases; the page inside another origin's frame; the language; and
-// Lighthouse's accessibility, best practices and SEO audits.
+// slow connection; what the server compresses; the second visit offline from the service
+// worker's cache, which never keeps files of two releases; the page inside another
+// origin's frame; the language; and Lighthouse's accessibility, best practices and SEO
+// audits.
 import assert from 'node:assert/strict';
-import { cp, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
+import { cp, mkdir, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
+import { get as httpGet } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { brotliDecompressSync, gunzipSync } from 'node:zlib';
 import { after, before, test } from 'node:test';
 import {
   canvasPicture, closeBrowser, decodePng, differingPixels, dist, holdAtStart, launchBrowser, linuxShot, startServer,
   waitForPasses,
 } from './lib.mjs';
-import { serve } from '../../web/serve.mjs';
+import { precompress, serve } from '../../web/serve.mjs';
 
 const PLAY = 1;
 let server, url, browser;
@@ -277,6 +280,54 @@ test('once played, the page starts again offline from its cache', async () => {
   }));
   assert.deepEqual(now, { message: true, lang: 'ja', controlled: true });
   await context.close();
+});
+
+test('the server sends brotli or gzip as the browser takes them, and never a copy of an older file', async () => {
+  const dir = await mkdtemp(join(tmpdir(), 'tegularis-web-'));
+  const page = join(dir, 'page'), copies = join(dir, 'copies');
+  await mkdir(page);
+  const script = Buffer.from('// the page\n'.repeat(200));
+  const code = Buffer.from(Array.from({ length: 5000 }, (_, i) => (i * 7) % 13));
+  await writeFile(join(page, 'page.js'), script);
+  await writeFile(join(page, 'game.wasm'), code);
+  await writeFile(join(page, 'icon.png'), Buffer.from('not compressed'));
+  await precompress(page, copies);
+  // The game's code changes after its copies were made (a build without --precompress).
+  const newer = Buffer.concat([code, Buffer.from('the next release')]);
+  await writeFile(join(page, 'game.wasm'), newer);
+  const local = await serve(page, 0, copies);
+  const get = (file, headers) => new Promise((done, failed) => {
+    httpGet({ host: '127.0.0.1', port: local.address().port, path: `/${file}`, headers }, (response) => {
+      const chunks = [];
+      response.on('data', (chunk) => chunks.push(chunk));
+      response.on('end', () => done({ response, body: Buffer.concat(chunks) }));
+    }).on('error', failed);
+  });
+  const unpack = { br: brotliDecompressSync, gzip: gunzipSync, none: (b) => b };
+  try {
+    for (const [file, accepted, encoding, bytes] of [
+      ['page.js', 'gzip, deflate, br', 'br', script],
+      ['page.js', 'gzip', 'gzip', script],
+      ['page.js', 'gzip, br;q=0', 'gzip', script],
+      ['page.js', '', 'none', script],
+      ['icon.png', 'gzip, br', 'none', Buffer.from('not compressed')],
+      // The stale copy is not sent: gzip made from the file as it is now.
+      ['game.wasm', 'gzip, deflate, br', 'gzip', newer],
+    ]) {
+      const { response, body } = await get(file, accepted ? { 'Accept-Encoding': accepted } : {});
+      const what = `${file} with Accept-Encoding: ${accepted}`;
+      assert.equal(response.statusCode, 200, what);
+      assert.equal(response.headers['content-encoding'] || 'none', encoding, what);
+      assert.ok(unpack[encoding](body).equals(bytes), what);
+      assert.equal(response.headers.vary, 'Accept-Encoding', what);
+      // The same file in the same encoding again costs a 304.
+      const again = await get(file, { 'Accept-Encoding': accepted, 'If-None-Match': response.headers.etag });
+      assert.equal(again.response.statusCode, 304, what);
+    }
+  } finally {
+    local.close();
+    await rm(dir, { recursive: true, force: true });
+  }
 });
 
 test('a cache is never filled from files of two releases', async () => {

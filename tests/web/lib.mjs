@@ -140,7 +140,7 @@ export function scriptPasses(text) {
 // --- the browser --------------------------------------------------------------------------
 
 export async function startServer() {
-  const server = await serve(join(dist, 'web'), 0);
+  const server = await serve(join(dist, 'web'), 0, join(dist, 'web-compressed'));
   return { server, url: `http://127.0.0.1:${server.address().port}/` };
 }
 
