@@ -277,6 +277,14 @@ TEST(WaitTest, WaitsAtLeastTheTimeAndSleepsInsteadOfSpinning) {
     wait_since_ms(since, 1);
 }
 
+void expect_rect(const PictureRect& r, const PictureRect& expected, const char* name) {
+    EXPECT_EQ(r.scale, expected.scale) << name;
+    EXPECT_EQ(r.x, expected.x) << name;
+    EXPECT_EQ(r.y, expected.y) << name;
+    EXPECT_EQ(r.w, expected.w) << name;
+    EXPECT_EQ(r.h, expected.h) << name;
+}
+
 TEST(PictureRectTest, WholeMultiplesCentredWithBlackBorders) {
     struct Case {
         const char* name;
@@ -296,14 +304,7 @@ TEST(PictureRectTest, WholeMultiplesCentredWithBlackBorders) {
         {"smaller than the picture: scale 1, cropped", 600, 400, {-20, -40, 640, 480, 1}},
         {"nothing", 0, 0, {-320, -240, 640, 480, 1}},
     };
-    for (const Case& c : cases) {
-        const PictureRect r = picture_rect(c.w, c.h);
-        EXPECT_EQ(r.scale, c.r.scale) << c.name;
-        EXPECT_EQ(r.x, c.r.x) << c.name;
-        EXPECT_EQ(r.y, c.r.y) << c.name;
-        EXPECT_EQ(r.w, c.r.w) << c.name;
-        EXPECT_EQ(r.h, c.r.h) << c.name;
-    }
+    for (const Case& c : cases) expect_rect(picture_rect(c.w, c.h), c.r, c.name);
 }
 
 TEST(PictureRectTest, FittedKeepsItsProportionsAndFillsOneSide) {
@@ -319,14 +320,7 @@ TEST(PictureRectTest, FittedKeepsItsProportionsAndFillsOneSide) {
         {"smaller than the picture: scaled down, not cropped", 320, 1000, {0, 380, 320, 240, 0}},
         {"nothing", 0, 0, {0, 0, 0, 0, 0}},
     };
-    for (const Case& c : cases) {
-        const PictureRect r = picture_rect_fitted(c.w, c.h);
-        EXPECT_EQ(r.scale, c.r.scale) << c.name;
-        EXPECT_EQ(r.x, c.r.x) << c.name;
-        EXPECT_EQ(r.y, c.r.y) << c.name;
-        EXPECT_EQ(r.w, c.r.w) << c.name;
-        EXPECT_EQ(r.h, c.r.h) << c.name;
-    }
+    for (const Case& c : cases) expect_rect(picture_rect_fitted(c.w, c.h), c.r, c.name);
 }
 
 }  // namespace
