@@ -190,30 +190,27 @@
       });
       next().catch(() => { /* the compiler reports the failure */ });
     }
-    const copy = response.clone();
     return WebAssembly.compileStreaming(response).catch(() =>
-      // A server that does not call it application/wasm: compile it the slower way.
-      copy.arrayBuffer().then((bytes) => WebAssembly.compile(bytes)));
+      // A server that does not call it application/wasm: fetched again (from the cache) and
+      // compiled the slower way.
+      load('tegularis.wasm').then((again) => again.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes)));
   });
   compiled.catch(() => {});  // reported when the game asks for it
-  // The font's bytes, counted as they come, in one array.
+  // The font's bytes, counted as they come, straight into one array of the size the build
+  // wrote in (grown, should the file be larger).
   const font = load('ipag.ttf').then((response) => {
     if (!response.body) return response.arrayBuffer().then((bytes) => new Uint8Array(bytes));
     const reader = response.body.getReader();
-    const chunks = [];
+    let bytes = new Uint8Array(FILE_BYTES['ipag.ttf'] || 0);
     let size = 0;
     const next = () => reader.read().then(({ done, value }) => {
-      if (done) {
-        if (chunks.length === 1) return chunks[0];
-        const bytes = new Uint8Array(size);
-        let at = 0;
-        for (const chunk of chunks) {
-          bytes.set(chunk, at);
-          at += chunk.byteLength;
-        }
-        return bytes;
+      if (done) return bytes.subarray(0, size);
+      if (size + value.byteLength > bytes.length) {
+        const larger = new Uint8Array(Math.max(2 * bytes.length, size + value.byteLength, 1 << 20));
+        larger.set(bytes.subarray(0, size));
+        bytes = larger;
       }
-      chunks.push(value);
+      bytes.set(value, size);
       size += value.byteLength;
       count('ipag.ttf', value.byteLength);
       return next();
@@ -261,7 +258,10 @@
       { code: code, key: code, bubbles: true, cancelable: true }));
   }
 
-  canvas.addEventListener('pointerdown', () => canvas.focus());
+  // A click or tap on the picture or the black around it gives the game the keys.
+  document.addEventListener('pointerdown', (event) => {
+    if (!event.target.closest('button')) canvas.focus();
+  });
 
   // --- touch controls -----------------------------------------------------------------
   // Each finger holds the button under it, from the one it came down on: sliding to the
@@ -331,42 +331,60 @@
   function place(element, left, top, width, height) {
     Object.assign(element.style, { left: left + 'px', top: top + 'px', width: width + 'px', height: height + 'px' });
   }
+  // The picture in the part of the page (CSS pixels) left for it, placed in the screen's
+  // real pixels: the canvas holds the game's 640 x 480 pixels and the browser scales it,
+  // nearest pixel, by the largest whole multiple that fits, centred on black (cropped where
+  // even once is too large); or, fitted, as large as fits.
+  function placePicture(left, top, width, height, fit) {
+    const ratio = window.devicePixelRatio || 1;
+    const w = Math.round(width * ratio), h = Math.round(height * ratio);
+    let pictureW, pictureH;
+    if (!fit) {
+      const scale = Math.max(1, Math.min(Math.floor(w / 640), Math.floor(h / 480)));
+      pictureW = 640 * scale;
+      pictureH = 480 * scale;
+    } else if (w * 480 <= h * 640) {
+      pictureW = w;
+      pictureH = Math.floor(w * 480 / 640);
+    } else {
+      pictureH = h;
+      pictureW = Math.floor(h * 640 / 480);
+    }
+    const x = Math.round(left * ratio) + Math.trunc((w - pictureW) / 2);
+    const y = Math.round(top * ratio) + Math.trunc((h - pictureH) / 2);
+    place(canvas, x / ratio, y / ratio, pictureW / ratio, pictureH / ratio);
+    canvas.style.visibility = 'visible';
+  }
   function layout() {
     const touch = (coarse.matches || touched) && !padPlugged();
     const w = window.innerWidth, h = window.innerHeight;
     const ratio = window.devicePixelRatio || 1;
-    let fit = false;
     document.body.classList.toggle('touch', touch);
     if (!touch) {
       releaseAll();
       for (const pad of pads) pad.hidden = true;
       document.body.appendChild(tools);
-      canvas.style.cssText = '';
+      placePicture(0, 0, w, h, false);
     } else {
       for (const pad of pads) pad.hidden = false;
       document.getElementById('tools-place').appendChild(tools);
       if (w >= h) {
         const side = Math.min(SIDE, Math.floor(w / 4));
-        place(canvas, side, 0, w - 2 * side, h);
         place(pads[0], 0, 0, side, h);
         place(pads[1], w - side, 0, side, h);
         // Too little room for the picture even once: fitted, rather than cropped.
-        fit = (w - 2 * side) * ratio < 640 || h * ratio < 480;
+        placePicture(side, 0, w - 2 * side, h, (w - 2 * side) * ratio < 640 || h * ratio < 480);
       } else {
         const pictureH = Math.max(0, Math.min(Math.floor(w * 3 / 4), h - BELOW_MIN));
-        place(canvas, 0, 0, w, pictureH);
         place(pads[0], 0, pictureH, Math.floor(w / 2), h - pictureH);
         place(pads[1], Math.floor(w / 2), pictureH, w - Math.floor(w / 2), h - pictureH);
-        fit = true;
+        placePicture(0, 0, w, pictureH, true);
       }
     }
-    if (window.Module && typeof Module._tegularis_fit_picture === 'function') Module._tegularis_fit_picture(fit ? 1 : 0);
-    // The game sizes its canvas on the window's resize: tell it the canvas moved.
-    window.dispatchEvent(new Event('resize'));
   }
   let laidOut = '';
   function relayout() {
-    const key = [window.innerWidth, window.innerHeight, coarse.matches, touched, padPlugged()].join();
+    const key = [window.innerWidth, window.innerHeight, window.devicePixelRatio, coarse.matches, touched, padPlugged()].join();
     if (key !== laidOut) {
       laidOut = key;
       layout();
@@ -419,12 +437,6 @@
       });
     }],
     fontState: () => fontState,
-    // The layout once more with the game's calls there, before its window opens (a resize
-    // later would clear what the canvas shows).
-    onRuntimeInitialized: () => {
-      laidOut = '';
-      relayout();
-    },
     onStarted: () => {
       canvas.focus();
       tellKeyLabels();

@@ -43,14 +43,9 @@ struct Sdl {
     bool focused = true;
     bool fullscreen = false;
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    Canvas canvas;                  // the off-screen back buffer, 640 x 480, in memory
-    SDL_Texture* screen = nullptr;  // where the back buffer goes on its way to the window
-    // What the last present showed, where the target may leave out a present of the same
-    // picture: its pixels, the window's size in real pixels and whether it was fitted.
-    std::vector<std::uint8_t> shown;
-    int shown_w = -1, shown_h = -1;
-    bool shown_fitted = false;
+    SDL_Renderer* renderer = nullptr;  // none where the host shows the picture itself
+    Canvas canvas;                     // the off-screen back buffer, 640 x 480, in memory
+    SDL_Texture* screen = nullptr;     // where the back buffer goes on its way to the window
     int font_size = DEFAULT_FONT_SIZE;
     // Key state by SDL scan code, from the key events (so an Enter taken by Alt+Enter can
     // be kept from the game until it is released).
@@ -98,30 +93,16 @@ bool make_screen_texture() {
 }
 
 // Shows a 640 x 480 picture (rows of `pitch` bytes) in the window, scaled by whole
-// multiples (or fitted, where the target asks for it) and centred on black. Where the
-// target keeps the window's picture between presents, a picture already shown, byte for
-// byte at the same size and place, is not uploaded and presented again.
+// multiples and centred on black (or hands it to the host, which shows it itself).
 bool show_picture(const void* picture, int pitch) {
     Sdl& s = sdl();
+    if (target_shows_picture()) return target_show_picture(picture, pitch);
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(s.renderer, &w, &h) != 0) return false;
-    const bool fitted = target_fits_picture();
-    const auto* pixels = static_cast<const std::uint8_t*>(picture);
-    const std::size_t bytes = static_cast<std::size_t>(pitch) * SCREEN_HEIGHT;
-    const KeptPicture kept = target_kept_picture();
-    if (kept == KeptPicture::Kept && w == s.shown_w && h == s.shown_h && fitted == s.shown_fitted &&
-        s.shown.size() == bytes && std::memcmp(s.shown.data(), pixels, bytes) == 0)
-        return true;
-    if (kept != KeptPicture::Never) {
-        s.shown.assign(pixels, pixels + bytes);
-        s.shown_w = w;
-        s.shown_h = h;
-        s.shown_fitted = fitted;
-    }
     if (SDL_UpdateTexture(s.screen, nullptr, picture, pitch) != 0) return false;
     SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
     SDL_RenderClear(s.renderer);
-    const PictureRect r = fitted ? picture_rect_fitted(w, h) : picture_rect(w, h);
+    const PictureRect r = picture_rect(w, h);
     const SDL_Rect dst{r.x, r.y, r.w, r.h};
     if (SDL_RenderCopy(s.renderer, s.screen, nullptr, &dst) != 0) return false;
     SDL_RenderPresent(s.renderer);
@@ -316,7 +297,6 @@ void handle_event(const SDL_Event& e) {
         case SDL_RENDER_DEVICE_RESET:
             // The renderer lost its textures; the back buffer itself lives in memory.
             if (!make_screen_texture()) s.closed = true;
-            s.shown.clear();
             break;
         default: break;
     }
@@ -337,10 +317,12 @@ void stop() {
 }
 
 // SDL, the window, its renderer and the texture the back buffer goes through (once: where
-// they were opened ahead of the font, they are kept). The reason is reported on failure.
+// they were opened ahead of the font, they are kept). Where the host shows the picture
+// itself, the window alone, as opened: the host gives it its place. The reason is reported
+// on failure.
 bool open_window() {
     Sdl& s = sdl();
-    if (s.renderer != nullptr) return true;
+    if (s.window != nullptr) return true;
     target_prepare_sdl();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         target_report(std::string("no display to open the window on (") + SDL_GetError() + "): " + target_no_display_hint());
@@ -349,10 +331,13 @@ bool open_window() {
     // Without controller support the keyboard still plays the whole game.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
 
-    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
-                         (s.windowed ? 0u : static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP));
+    const bool own_renderer = !target_shows_picture();
+    const Uint32 flags = !own_renderer ? 0u
+                         : SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                               (s.windowed ? 0u : static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP));
     s.window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, SCREEN_WIDTH,
                                 SCREEN_HEIGHT, flags);
+    if (s.window != nullptr && !own_renderer) return true;
     if (s.window != nullptr) {
         SDL_SetWindowMinimumSize(s.window, SCREEN_WIDTH, SCREEN_HEIGHT);
         s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_PRESENTVSYNC);

@@ -31,16 +31,13 @@ bool target_paces_present();
 // Whether pump_messages holds the game while the window is in the background (not where
 // nothing may block: the browser stops sending frames to a hidden page instead).
 bool target_holds_in_background();
-// Whether the picture is scaled to fit the window rather than by whole multiples (only
-// where the host asks for it: the page on a phone held upright).
-bool target_fits_picture();
-// Whether the window keeps the picture of the last present until the next (the browser's
-// canvas stays as it was through a frame that draws nothing), so that a present of the
-// same picture at the same place may be left out: Never where every present is made (the
-// desktop, whose presents pace the game); else whether the picture was Kept or Cleared
-// (the canvas resized, even to its own size, or its context lost) since the last call.
-enum class KeptPicture { Never, Kept, Cleared };
-KeptPicture target_kept_picture();
+// Whether the host shows the picture itself (the page: its canvas holds the 640 x 480
+// picture as it is, and the page scales and places it on the screen). The window then has
+// no renderer, and each present goes to target_show_picture instead: a picture of rows of
+// `pitch` bytes of 0x00RRGGBB; false if it could not be shown. Only called where
+// target_shows_picture is true.
+bool target_shows_picture();
+bool target_show_picture(const void* picture, int pitch);
 // Where the host's frames carry a time of their own (the browser's animation frames), the
 // time of the frame being run, in milliseconds: the clock now_ms reads there, so that two
 // frames a display refresh apart are always that far apart, however late each one runs.

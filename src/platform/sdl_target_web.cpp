@@ -5,16 +5,22 @@
 // here waits.
 #include <emscripten/emscripten.h>
 
-#include <cstdio>
+#include <SDL2/SDL.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/platform.h"
 #include "platform/sdl_target.h"
 #include "platform/sdl_target_web.h"
 
 namespace {
 
 const char* const FONT_FILE = "/ipag.ttf";
-double frame_time_ms = -1.0;  // none yet: the page's own clock
-bool fit_picture = false;     // set by the page (a phone held upright)
+double frame_time_ms = -1.0;      // none yet: the page's own clock
+std::vector<std::uint8_t> shown;  // the picture on the canvas, as the game drew it
+std::vector<std::uint8_t> rgba;   // the same in the canvas's byte order
 
 }  // namespace
 
@@ -34,34 +40,33 @@ std::vector<FontFace> target_japanese_faces() {
 
 const char* target_missing_font_hint() { return "the page's font (ipag.ttf) did not load"; }
 
-// Setting the canvas's size clears its picture, even to the size it has (SDL sets it on
-// every resize event of the page); so does losing the drawing context. Either is noted
-// here, so that the next present is made even when its picture has not changed.
-EM_JS(void, watch_canvas, (), {
-    Module.tegularisCanvasCleared = true;
+// The picture goes onto the canvas as it is, 640 x 480 pixels: the page scales the canvas
+// on the screen (nearest pixel), so the game never fills more than its own pixels. A canvas
+// whose drawing context was lost comes back blank: the next picture goes on even when the
+// same.
+EM_JS(int, put_picture, (const void* rgba, int width, int height), {
     const canvas = Module.canvas;
-    if (!canvas || canvas.tegularisWatched) return;
-    canvas.tegularisWatched = true;
-    const cleared = () => { Module.tegularisCanvasCleared = true; };
-    for (const side of ['width', 'height']) {
-        const own = Object.getOwnPropertyDescriptor(HTMLCanvasElement.prototype, side);
-        Object.defineProperty(canvas, side, {
-            configurable: true,
-            get() { return own.get.call(this); },
-            set(value) { own.set.call(this, value); cleared(); },
-        });
+    if (!canvas) return 0;
+    if (!Module.tegularisContext) {
+        const context = canvas.getContext('2d', { alpha: false });
+        if (!context) return 0;
+        Module.tegularisContext = context;
+        canvas.addEventListener('contextrestored', () => { Module.tegularisPictureLost = true; });
     }
-    canvas.addEventListener('webglcontextlost', cleared);
-    canvas.addEventListener('webglcontextrestored', cleared);
+    const context = Module.tegularisContext;
+    if (context.isContextLost && context.isContextLost()) return 0;
+    const bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+    context.putImageData(new ImageData(bytes, width, height), 0, 0);
+    return 1;
 });
 
-EM_JS(int, take_canvas_kept, (), {
-    const kept = !Module.tegularisCanvasCleared;
-    Module.tegularisCanvasCleared = false;
-    return kept ? 1 : 0;
+EM_JS(int, take_picture_lost, (), {
+    const lost = Module.tegularisPictureLost === true;
+    Module.tegularisPictureLost = false;
+    return lost ? 1 : 0;
 });
 
-void target_prepare_sdl() { watch_canvas(); }
+void target_prepare_sdl() {}
 
 const char* target_no_display_hint() { return "this browser gave the game no canvas to draw on"; }
 
@@ -71,13 +76,24 @@ bool target_paces_present() { return false; }
 
 bool target_holds_in_background() { return false; }
 
-bool target_fits_picture() { return fit_picture; }
+bool target_shows_picture() { return true; }
 
-KeptPicture target_kept_picture() { return take_canvas_kept() != 0 ? KeptPicture::Kept : KeptPicture::Cleared; }
-
-// Called by the page when its layout changes: whether the picture fills the canvas's
-// width (a phone held upright, where whole multiples would leave most of it unused).
-extern "C" EMSCRIPTEN_KEEPALIVE void tegularis_fit_picture(int on) { fit_picture = on != 0; }
+// A picture the canvas already shows is not put again (the title, a held game).
+bool target_show_picture(const void* picture, int pitch) {
+    const auto* pixels = static_cast<const std::uint8_t*>(picture);
+    const std::size_t bytes = static_cast<std::size_t>(pitch) * SCREEN_HEIGHT;
+    if (take_picture_lost() != 0) shown.clear();
+    if (shown.size() == bytes && std::memcmp(shown.data(), pixels, bytes) == 0) return true;
+    rgba.resize(static_cast<std::size_t>(SCREEN_WIDTH) * SCREEN_HEIGHT * 4);
+    if (SDL_ConvertPixels(SCREEN_WIDTH, SCREEN_HEIGHT, SDL_PIXELFORMAT_RGB888, picture, pitch, SDL_PIXELFORMAT_RGBA32,
+                          rgba.data(), SCREEN_WIDTH * 4) != 0 ||
+        put_picture(rgba.data(), SCREEN_WIDTH, SCREEN_HEIGHT) == 0) {
+        shown.clear();
+        return false;
+    }
+    shown.assign(pixels, pixels + bytes);
+    return true;
+}
 
 void web_begin_frame(double time_ms) { frame_time_ms = time_ms; }
 

@@ -91,9 +91,9 @@ bool target_paces_present() { return true; }
 
 bool target_holds_in_background() { return true; }
 
-bool target_fits_picture() { return false; }
+bool target_shows_picture() { return false; }
 
-KeptPicture target_kept_picture() { return KeptPicture::Never; }
+bool target_show_picture(const void*, int) { return false; }
 
 bool target_frame_time_ms(double&) { return false; }
 

@@ -307,20 +307,4 @@ TEST(PictureRectTest, WholeMultiplesCentredWithBlackBorders) {
     for (const Case& c : cases) expect_rect(picture_rect(c.w, c.h), c.r, c.name);
 }
 
-TEST(PictureRectTest, FittedKeepsItsProportionsAndFillsOneSide) {
-    struct Case {
-        const char* name;
-        int w, h;
-        PictureRect r;
-    };
-    const std::vector<Case> cases = {
-        {"a phone upright, 1170 real pixels wide", 1170, 1500, {0, 311, 1170, 877, 0}},
-        {"wide: the height decides", 2000, 900, {400, 0, 1200, 900, 0}},
-        {"exactly double is a whole multiple", 1280, 960, {0, 0, 1280, 960, 2}},
-        {"smaller than the picture: scaled down, not cropped", 320, 1000, {0, 380, 320, 240, 0}},
-        {"nothing", 0, 0, {0, 0, 0, 0, 0}},
-    };
-    for (const Case& c : cases) expect_rect(picture_rect_fitted(c.w, c.h), c.r, c.name);
-}
-
 }  // namespace

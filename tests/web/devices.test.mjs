@@ -98,8 +98,12 @@ test('touch controls show on phones, beside the picture, and never on a desktop'
       assert.ok(!overlaps(b, canvas), `${name}: ${b.label} covers the picture`);
       assert.ok(b.x >= 0 && b.y >= 0 && b.x + b.w <= viewport.width && b.y + b.h <= viewport.height, `${name}: ${b.label} is off screen`);
     }
-    // The game draws into the canvas at the screen's real pixels.
-    assert.deepEqual(backing, [Math.round(canvas.w * 3), Math.round(canvas.h * 3)]);
+    // The canvas holds the picture's own pixels; the page shows it in whole multiples of
+    // real pixels in landscape, fitted to the width upright.
+    assert.deepEqual(backing, [640, 480]);
+    const shown = [Math.round(canvas.w * 3), Math.round(canvas.h * 3)];
+    if (name === 'landscape') assert.ok(shown[0] % 640 === 0 && shown[1] === shown[0] * 3 / 4, `shown at ${shown}`);
+    else assert.ok(shown[0] >= viewport.width * 3 - 4 && Math.abs(shown[0] * 3 - shown[1] * 4) < 4, `shown at ${shown}`);
     const shot = decodePng(Buffer.from(await page.screenshot({ type: 'png' })));
     // The picture's lit pixels span more than the whole multiple (once, 640 real pixels)
     // would give upright: there it is fitted to the width.
@@ -121,10 +125,10 @@ async function phonePicture(page) {
   await page.evaluate(() => { for (const p of document.querySelectorAll('.pad')) p.style.visibility = 'hidden'; });
   const shot = decodePng(Buffer.from(await page.screenshot({ type: 'png' })));
   await page.evaluate(() => { for (const p of document.querySelectorAll('.pad')) p.style.visibility = ''; });
-  const { canvas, backing } = await rects(page);
-  const scale = Math.max(1, Math.min(Math.floor(backing[0] / 640), Math.floor(backing[1] / 480)));
-  const x0 = Math.round(canvas.x * 3) + ((backing[0] - 640 * scale) >> 1);
-  const y0 = Math.round(canvas.y * 3) + ((backing[1] - 480 * scale) >> 1);
+  const { canvas } = await rects(page);
+  const scale = Math.round(canvas.w * 3 / 640);
+  const x0 = Math.round(canvas.x * 3);
+  const y0 = Math.round(canvas.y * 3);
   const rgb = Buffer.alloc(640 * 480 * 3);
   for (let y = 0; y < 480; ++y) {
     for (let x = 0; x < 640; ++x) shot.rgb.copy(rgb, (y * 640 + x) * 3, ((y0 + y * scale) * shot.width + x0 + x * scale) * 3, ((y0 + y * scale) * shot.width + x0 + x * scale) * 3 + 3);

@@ -8,7 +8,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import {
   canvasPicture, closeBrowser, decodePng, differingPixels, feed, holdAtStart, launchBrowser, linuxShot, openPage,
-  root, run, nativeReplay, scriptPasses, startServer, waitForPasses,
+  dist, root, run, nativeReplay, scriptPasses, startServer, waitForPasses,
 } from './lib.mjs';
 
 const TITLE = 0, PLAY = 1, RESULT = 5;
@@ -261,4 +261,20 @@ test('a page whose font or game cannot load says so in one line', async () => {
     assert.ok(!message.includes('\n'));
     await page.close();
   }
+});
+
+test('a server that sends the game\'s code under another type still starts the game', async () => {
+  const wasm = await readFile(join(dist, 'web', 'tegularis.wasm'));
+  const page = await browser.newPage();
+  await page.setBypassServiceWorker(true);
+  await page.setRequestInterception(true);
+  page.on('request', (request) => {
+    if (request.url().endsWith('/tegularis.wasm')) request.respond({ status: 200, contentType: 'application/octet-stream', body: wasm });
+    else request.continue();
+  });
+  await page.evaluateOnNewDocument(`(${holdAtStart})(2)`);
+  await page.goto(url, { waitUntil: 'load' });
+  await waitForPasses(page, 2);
+  assert.equal(await page.$eval('#message', (m) => m.hidden), true);
+  await page.close();
 });
