@@ -41,9 +41,10 @@ std::vector<FontFace> target_japanese_faces() {
 const char* target_missing_font_hint() { return "the page's font (ipag.ttf) did not load"; }
 
 // The picture goes onto the canvas as it is, 640 x 480 pixels: the page scales the canvas
-// on the screen (nearest pixel), so the game never fills more than its own pixels. A canvas
-// whose drawing context was lost comes back blank: the next picture goes on even when the
-// same.
+// on the screen (nearest pixel), so the game never fills more than its own pixels. 0 when
+// the canvas gives no drawing context. While the context is lost (the browser short of
+// memory) nothing is drawn, and the canvas comes back blank: the next picture then goes
+// on even when the same.
 EM_JS(int, put_picture, (const void* rgba, int width, int height), {
     const canvas = Module.canvas;
     if (!canvas) return 0;
@@ -54,7 +55,10 @@ EM_JS(int, put_picture, (const void* rgba, int width, int height), {
         canvas.addEventListener('contextrestored', () => { Module.tegularisPictureLost = true; });
     }
     const context = Module.tegularisContext;
-    if (context.isContextLost && context.isContextLost()) return 0;
+    if (context.isContextLost && context.isContextLost()) {
+        Module.tegularisPictureLost = true;
+        return 1;
+    }
     const bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
     context.putImageData(new ImageData(bytes, width, height), 0, 0);
     return 1;
