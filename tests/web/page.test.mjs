@@ -81,6 +81,30 @@ test('on a high-DPI screen the picture is scaled by whole multiples in real pixe
   await page.close();
 });
 
+test('a canvas that loses its drawing context keeps the game going and gets the picture back', async () => {
+  const page = await open(Infinity);
+  await waitForPasses(page, 2);
+  // Lost: the cursor moves, nothing can be drawn, and the game runs on.
+  await page.evaluate(() => { Module.tegularisContext.isContextLost = () => true; });
+  await page.keyboard.down('ArrowDown');
+  await page.waitForFunction(() => Module._tegularis_title_cursor() === 1, { timeout: 20000, polling: 20 });
+  await page.keyboard.up('ArrowDown');
+  await waitForPasses(page, (await state(page)).passes + 5);
+  assert.equal(await page.$eval('#message', (m) => m.hidden), true);
+  // Restored blank: the picture of now goes on, though the game drew it before.
+  await page.evaluate(() => {
+    const context = Module.tegularisContext;
+    delete context.isContextLost;
+    context.fillStyle = '#808080';
+    context.fillRect(0, 0, 640, 480);
+    Module.canvas.dispatchEvent(new Event('contextrestored'));
+  });
+  await waitForPasses(page, (await state(page)).passes + 3);
+  assert.equal(differingPixels(await canvasPicture(page), await linuxShot('2 .\ndown\n2 .\n', 4)), 0);
+  assertLocalOnly(page);
+  await page.close();
+});
+
 test('held keys move the cursor and start play', async () => {
   const page = await open(Infinity);
   await waitForPasses(page, 1);
