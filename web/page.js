@@ -165,9 +165,32 @@
     received[file].got += bytes;
     showProgress();
   }
+  // Opened from the disk (file://), the browser fetches no file beside the page; a script
+  // it does load, tegularis-files.js (in the zip only), brings the two files along instead.
+  let filesScript = null;
+  function fromFilesScript(file) {
+    if (!filesScript) {
+      filesScript = new Promise((resolve, reject) => {
+        const script = document.createElement('script');
+        script.src = 'tegularis-files.js';
+        script.onload = resolve;
+        script.onerror = reject;
+        document.head.appendChild(script);
+      });
+    }
+    return filesScript.then(() => {
+      const text = atob(window.tegularisFiles[file]);
+      delete window.tegularisFiles[file];
+      const bytes = new Uint8Array(text.length);
+      for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+      const type = file.endsWith('.wasm') ? 'application/wasm' : 'application/octet-stream';
+      return new Response(bytes, { headers: { 'Content-Type': type } });
+    });
+  }
   // The file's response as the network gives it, or the line that says it did not come.
   function load(file) {
-    return fetch(file).then((response) => {
+    const fetched = location.protocol === 'file:' ? fromFilesScript(file) : fetch(file);
+    return fetched.then((response) => {
       if (!response.ok) throw notLoaded(file, response.status);
       const plain = !response.headers.get('Content-Encoding');
       const length = Number(response.headers.get('Content-Length')) || 0;

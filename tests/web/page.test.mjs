@@ -3,12 +3,12 @@
 // the cursor and starting play, a route fed through the page's key path reaching its goal,
 // play paced to 16 ms on a fast display, and a one-line message when a file cannot load.
 import assert from 'node:assert/strict';
-import { readFile } from 'node:fs/promises';
+import { readdir, readFile, rm } from 'node:fs/promises';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import {
   canvasPicture, closeBrowser, decodePng, differingPixels, feed, holdAtStart, launchBrowser, linuxShot, openPage,
-  dist, root, run, nativeReplay, scriptPasses, startServer, waitForPasses,
+  dist, root, run, nativeReplay, scriptPasses, startServer, tempDir, waitForPasses,
 } from './lib.mjs';
 
 const TITLE = 0, PLAY = 1, RESULT = 5;
@@ -301,4 +301,23 @@ test('a server that sends the game\'s code under another type still starts the g
   await waitForPasses(page, 2);
   assert.equal(await page.$eval('#message', (m) => m.hidden), true);
   await page.close();
+});
+
+test('the zip, unpacked and opened from the disk, plays', async () => {
+  const version = (await readFile(join(root, 'CMakeLists.txt'), 'utf8')).match(/project\(tegularis VERSION ([0-9.]+)/)[1];
+  const zip = `tegularis-${version}-web.zip`;
+  const dir = await tempDir();
+  try {
+    const unpacked = await run('unzip', ['-q', join(dist, zip), '-d', dir]);
+    assert.equal(unpacked.status, 0, String(unpacked.stderr));
+    const [folder] = await readdir(dir);
+    const page = await openPage(browser, `file://${join(dir, folder, 'index.html')}${JA}`, `(${holdAtStart})(2)`);
+    await waitForPasses(page, 2);
+    assert.equal(differingPixels(await canvasPicture(page), await linuxShot('2 .\n', 1)), 0);
+    assert.equal(await page.$eval('#message', (m) => m.hidden), true);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  } finally {
+    await rm(dir, { recursive: true, force: true });
+  }
 });
