@@ -1,7 +1,9 @@
 // The page in Debian's headless Chromium, served from 127.0.0.1: nothing requested from
 // elsewhere, the same pixels as the Linux pictures of the same passes, real keys moving
 // the cursor and starting play, a route fed through the page's key path reaching its goal,
-// play paced to 16 ms on a fast display, and a one-line message when a file cannot load.
+// play paced to 16 ms on a fast display, a one-line message when a file cannot load, a
+// canvas losing its drawing context, the game's code under another type, and the zip
+// opened from the disk.
 import assert from 'node:assert/strict';
 import { readdir, readFile, rm } from 'node:fs/promises';
 import { join } from 'node:path';
