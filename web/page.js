@@ -375,7 +375,9 @@
     }
     const x = Math.round(left * ratio) + Math.trunc((w - pictureW) / 2);
     const y = Math.round(top * ratio) + Math.trunc((h - pictureH) / 2);
-    place(canvas, x / ratio, y / ratio, pictureW / ratio, pictureH / ratio);
+    // A transform rather than a size: layout rounds sizes to 1/64 of a CSS pixel, which on
+    // a screen of 1.75 real pixels a CSS pixel would stretch a column of the picture.
+    canvas.style.transform = `translate(${x / ratio}px, ${y / ratio}px) scale(${pictureW / 640 / ratio}, ${pictureH / 480 / ratio})`;
     canvas.style.visibility = 'visible';
   }
   function layout() {

@@ -60,27 +60,36 @@ test('the first frame is the Linux picture of the title, loaded from 127.0.0.1 o
 });
 
 test('on a high-DPI screen the picture is scaled by whole multiples in real pixels, centred on black', async () => {
-  const page = await browser.newPage();
-  await page.setViewport({ width: 700, height: 500, deviceScaleFactor: 2 });
-  await page.evaluateOnNewDocument(`(${holdAtStart})(2)`);
-  await page.goto(url + JA, { waitUntil: 'load' });
-  await waitForPasses(page, 2);
-  await page.evaluate(() => { document.getElementById('tools').style.visibility = 'hidden'; });
-  const shot = decodePng(Buffer.from(await page.screenshot({ type: 'png', captureBeyondViewport: false })));
-  assert.deepEqual([shot.width, shot.height], [1400, 1000]);
   const title = await linuxShot('2 .\n', 1);
-  // 1400 x 1000 real pixels hold the picture twice over, at (60, 20).
-  let wrong = 0;
-  for (let y = 0; y < 1000; ++y) {
-    for (let x = 0; x < 1400; ++x) {
-      const inside = x >= 60 && x < 1340 && y >= 20 && y < 980;
-      const want = inside ? ((((y - 20) >> 1) * 640) + ((x - 60) >> 1)) * 3 : -1;
-      const i = (y * 1400 + x) * 3;
-      for (let c = 0; c < 3; ++c) if (shot.rgb[i + c] !== (want < 0 ? 0 : title.rgb[want + c])) { ++wrong; break; }
+  // Window (CSS pixels), real pixels a CSS pixel, and where the picture goes in real pixels.
+  const cases = [
+    { width: 700, height: 500, ratio: 2, scale: 2, x: 60, y: 20 },
+    // 640 real pixels are 365.71... CSS pixels, which layout cannot hold exactly.
+    { width: 700, height: 500, ratio: 1.75, scale: 1, x: 292, y: 197 },
+    { width: 1234, height: 567, ratio: 3.5, scale: 4, x: 879, y: 32 },
+  ];
+  for (const c of cases) {
+    const page = await browser.newPage();
+    await page.setViewport({ width: c.width, height: c.height, deviceScaleFactor: c.ratio });
+    await page.evaluateOnNewDocument(`(${holdAtStart})(2)`);
+    await page.goto(url + JA, { waitUntil: 'load' });
+    await waitForPasses(page, 2);
+    await page.evaluate(() => { document.getElementById('tools').style.visibility = 'hidden'; });
+    const shot = decodePng(Buffer.from(await page.screenshot({ type: 'png', captureBeyondViewport: false })));
+    const { width, height } = shot;
+    assert.deepEqual([width, height], [Math.round(c.width * c.ratio), Math.round(c.height * c.ratio)]);
+    let wrong = 0;
+    for (let y = 0; y < height; ++y) {
+      for (let x = 0; x < width; ++x) {
+        const inside = x >= c.x && x < c.x + 640 * c.scale && y >= c.y && y < c.y + 480 * c.scale;
+        const want = inside ? (Math.floor((y - c.y) / c.scale) * 640 + Math.floor((x - c.x) / c.scale)) * 3 : -1;
+        const i = (y * width + x) * 3;
+        for (let k = 0; k < 3; ++k) if (shot.rgb[i + k] !== (want < 0 ? 0 : title.rgb[want + k])) { ++wrong; break; }
+      }
     }
+    assert.equal(wrong, 0, `${c.width} x ${c.height} at ${c.ratio}`);
+    await page.close();
   }
-  assert.equal(wrong, 0);
-  await page.close();
 });
 
 test('a canvas that loses its drawing context keeps the game going and gets the picture back', async () => {
