@@ -380,8 +380,11 @@ test('inside another origin\'s frame, a click gives the game the keys and the ou
   const dir = await mkdtemp(join(tmpdir(), 'tegularis-web-'));
   await writeFile(join(dir, 'index.html'), `<!doctype html><html lang="en"><title>portal</title>
     <body style="margin:0; height:4000px">
-    <iframe id="game" src="${url}" width="640" height="480" allow="fullscreen" style="border:0"></iframe>
-    <iframe id="plain" src="${url}" width="320" height="240" style="border:0"></iframe></body></html>`);
+    <iframe id="game" src="${url}" width="640" height="480" allow="fullscreen" style="border:0"></iframe></body></html>`);
+  // A frame that does not allow full screen, on a page of its own: with two frames of the
+  // game on one page, the browser driver at times waited out its 30 s for the second.
+  await writeFile(join(dir, 'plain.html'), `<!doctype html><html lang="en"><title>portal</title>
+    <body style="margin:0"><iframe id="plain" src="${url}" width="320" height="240" style="border:0"></iframe></body></html>`);
   const portal = await serve(dir, 0);
   const page = await browser.newPage();
   const requests = [];
@@ -390,15 +393,18 @@ test('inside another origin\'s frame, a click gives the game the keys and the ou
     await page.setViewport({ width: 1000, height: 700 });
     await page.goto(`http://localhost:${portal.address().port}/`, { waitUntil: 'load' });
     const frame = await (await page.$('#game')).contentFrame();
-    await frame.waitForFunction(() => window.Module && Module.calledRun && Module._tegularis_passes() >= 2, { timeout: 60000 });
+    // Polled by time: a frame of another origin's animation-frame polling can stall.
+    const until = (check, arg) => frame.waitForFunction(check, { timeout: 30000, polling: 50 }, arg);
+    await until(() => window.Module && Module.calledRun && Module._tegularis_passes() >= 2);
     await page.mouse.click(320, 240);
+    // The browser hands the focus to the frame a moment after the click, as a player's
+    // first key would come.
+    await until(() => document.hasFocus());
     const press = async (key) => {
       await page.keyboard.down(key);
-      await frame.waitForFunction((n) => Module._tegularis_passes() >= n, { timeout: 30000 },
-        (await frame.evaluate(() => Module._tegularis_passes())) + 3);
+      await until((n) => Module._tegularis_passes() >= n, (await frame.evaluate(() => Module._tegularis_passes())) + 3);
       await page.keyboard.up(key);
-      await frame.waitForFunction((n) => Module._tegularis_passes() >= n, { timeout: 30000 },
-        (await frame.evaluate(() => Module._tegularis_passes())) + 3);
+      await until((n) => Module._tegularis_passes() >= n, (await frame.evaluate(() => Module._tegularis_passes())) + 3);
     };
     await press('ArrowDown');
     assert.equal(await frame.evaluate(() => Module._tegularis_title_cursor()), 1, 'the key did not reach the game');
@@ -406,6 +412,7 @@ test('inside another origin\'s frame, a click gives the game the keys and the ou
     assert.equal(await page.evaluate(() => window.scrollY), 0);
     // Full screen is offered only where the frame allows it.
     assert.equal(await frame.$eval('#fullscreen', (b) => b.hidden), false);
+    await page.goto(`http://localhost:${portal.address().port}/plain.html`, { waitUntil: 'load' });
     const plain = await (await page.$('#plain')).contentFrame();
     assert.equal(await plain.$eval('#fullscreen', (b) => b.hidden), true);
     for (const request of requests) assert.match(request, /^http:\/\/(127\.0\.0\.1|localhost):\d+\//);
