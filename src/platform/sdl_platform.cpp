@@ -330,19 +330,19 @@ bool open_window() {
     // Without controller support the keyboard still plays the whole game.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
 
-    const bool own_renderer = !target_shows_picture();
-    const Uint32 flags = !own_renderer ? 0u
-                         : SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
-                               (s.windowed ? 0u : static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP));
+    const bool host_shows = target_shows_picture();
+    const Uint32 flags = host_shows ? 0u
+                                    : SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                          (s.windowed ? 0u : static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP));
     s.window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, SCREEN_WIDTH,
                                 SCREEN_HEIGHT, flags);
-    if (s.window != nullptr && !own_renderer) return true;
-    if (s.window != nullptr) {
+    if (s.window != nullptr && !host_shows) {
         SDL_SetWindowMinimumSize(s.window, SCREEN_WIDTH, SCREEN_HEIGHT);
         s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_PRESENTVSYNC);
         if (s.renderer == nullptr) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
     }
-    if (s.renderer == nullptr || !make_screen_texture()) {
+    const bool opened = host_shows ? s.window != nullptr : s.renderer != nullptr && make_screen_texture();
+    if (!opened) {
         target_report(std::string("cannot open the window (") + SDL_GetError() + ")");
         stop();
         return false;
