@@ -53,7 +53,9 @@ for exe in tegularis.exe tegularis-replay.exe; do
     dlls=$(x86_64-w64-mingw32-objdump -p "$d/$exe" | awk '/DLL Name:/ {print tolower($3)}')
     [ -n "$dlls" ] || fail "$exe imports nothing"
     for dll in $dlls; do
-        printf '%s\n' "${system_dlls[@]}" | grep -qxF "$dll" || fail "$exe imports $dll, not a DLL of Windows itself"
+        # (Not a pipe into grep -q: under pipefail, printf writing after grep has matched
+        # and gone fails the test at random.)
+        [[ " ${system_dlls[*]} " == *" $dll "* ]] || fail "$exe imports $dll, not a DLL of Windows itself"
     done
     for path in "$source_dir" "${XDG_CACHE_HOME:-$HOME/.cache}/tegularis"; do
         ! grep -qaF "$path" "$d/$exe" || fail "$exe holds the build path $path"
