@@ -200,14 +200,16 @@ test('a route fed through the page\'s keys reaches its goal\'s result screen', a
 
 // A display at 125 Hz: menus run a pass per frame, play never faster than one per 16 ms.
 test('play keeps 16 ms between frames on a fast display; menus follow the display', async () => {
-  const fastDisplay = `window.requestAnimationFrame = (f) => setTimeout(() => f(performance.now()), 8);`;
+  // Each pass is timed by its frame's own time, as the game is: the moment the page's
+  // script runs within the frame varies by a millisecond or more.
+  const fastDisplay = `window.requestAnimationFrame = (f) => setTimeout(() => f(window.frameTime = performance.now()), 8);`;
   const page = await open(Infinity, fastDisplay);
   await waitForPasses(page, 1);
   await page.evaluate(() => {
     window.starts = [];
     const hold = Module.beforePass;
     Module.beforePass = (n) => {
-      window.starts.push([performance.now(), Module._tegularis_scene()]);
+      window.starts.push([window.frameTime, Module._tegularis_scene()]);
       return hold(n);
     };
   });
