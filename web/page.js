@@ -142,8 +142,9 @@
   const failWith = (error) => fail(error && error.why ? error.why : String(error && error.message || error));
 
   // --- loading ------------------------------------------------------------------------
-  // Both downloads start now, before the game's script has even arrived; the bar counts
-  // their bytes as they come.
+  // Both downloads start now, before the game's script has even arrived, in a worker of
+  // their own (loader.js) so that the page stays free; the bar counts their bytes as they
+  // come.
   const received = {};  // file -> bytes got and expected, over both files from the start
   for (const file of ['tegularis.wasm', 'ipag.ttf']) received[file] = { got: 0, total: FILE_BYTES[file] || 0 };
   function showProgress() {
@@ -161,86 +162,61 @@
     error.why = () => t.notLoaded(file, status);
     return error;
   }
-  function count(file, bytes) {
-    received[file].got += bytes;
-    showProgress();
+  const waiting = {};  // file -> how its promise ends
+  const arrived = (file) => new Promise((resolve, reject) => { waiting[file] = { resolve, reject }; });
+  const compiled = arrived('tegularis.wasm');
+  const font = arrived('ipag.ttf').then((bytes) => new Uint8Array(bytes));
+  compiled.catch(() => {});  // reported when the game asks for them
+  font.catch(() => {});
+  function hear(message) {
+    const file = message.file;
+    if (message.got !== undefined) {
+      received[file] = { got: message.got, total: message.total };
+      showProgress();
+    } else if (message.status !== undefined) {
+      waiting[file].reject(notLoaded(file, message.status));
+    } else if (message.error !== undefined) {
+      waiting[file].reject(new Error(message.error));
+    } else {
+      waiting[file].resolve(message.module || message.bytes);
+    }
   }
-  // Opened from the disk (file://), the browser fetches no file beside the page; a script
-  // it does load, tegularis-files.js (in the zip only), brings the two files along instead.
-  let filesScript = null;
+  const failAll = (error) => { for (const file of Object.keys(waiting)) waiting[file].reject(error); };
+  // Where the page cannot start a worker, it loads the files itself. Opened from the disk
+  // (file://), the browser starts no worker and fetches no file: tegularis-files.js (in the
+  // zip only) brings the two files along instead.
+  function script(file) {
+    return new Promise((resolve, reject) => {
+      const element = document.createElement('script');
+      element.src = file;
+      element.onload = resolve;
+      element.onerror = () => reject(notLoaded(file, 0));
+      document.head.appendChild(element);
+    });
+  }
   function fromFilesScript(file) {
-    if (!filesScript) {
-      filesScript = new Promise((resolve, reject) => {
-        const script = document.createElement('script');
-        script.src = 'tegularis-files.js';
-        script.onload = resolve;
-        script.onerror = reject;
-        document.head.appendChild(script);
-      });
-    }
-    return filesScript.then(() => {
-      const text = atob(window.tegularisFiles[file]);
-      delete window.tegularisFiles[file];
-      const bytes = new Uint8Array(text.length);
-      for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
-      const type = file.endsWith('.wasm') ? 'application/wasm' : 'application/octet-stream';
-      return new Response(bytes, { headers: { 'Content-Type': type } });
-    });
+    const text = atob(window.tegularisFiles[file]);
+    delete window.tegularisFiles[file];
+    const bytes = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+    const type = file.endsWith('.wasm') ? 'application/wasm' : 'application/octet-stream';
+    return new Response(bytes, { headers: { 'Content-Type': type } });
   }
-  // The file's response as the network gives it, or the line that says it did not come.
-  function load(file) {
-    const fetched = location.protocol === 'file:' ? fromFilesScript(file) : fetch(file);
-    return fetched.then((response) => {
-      if (!response.ok) throw notLoaded(file, response.status);
-      const plain = !response.headers.get('Content-Encoding');
-      const length = Number(response.headers.get('Content-Length')) || 0;
-      if (!FILE_BYTES[file]) received[file].total = plain ? length : 0;
-      return response;
-    }, () => {
-      throw notLoaded(file, 0);
-    });
+  function loadOnPage(scripts, fetchFile) {
+    Promise.all(scripts.map(script)).then(() => loadGame(FILE_BYTES, hear, fetchFile)).catch(failAll);
   }
-  // The game's code is compiled as it arrives, while its script is still loading, from the
-  // body as the network gives it (so the browser compiles it off the page's thread and
-  // keeps the compiled code for the next visit); a copy of the body counts its bytes.
-  const compiled = load('tegularis.wasm').then((response) => {
-    if (response.body) {
-      const reader = response.clone().body.getReader();
-      const next = () => reader.read().then(({ done, value }) => {
-        if (done) return undefined;
-        count('tegularis.wasm', value.byteLength);
-        return next();
-      });
-      next().catch(() => { /* the compiler reports the failure */ });
+  if (location.protocol === 'file:') {
+    loadOnPage(['loader.js', 'tegularis-files.js'], fromFilesScript);
+  } else {
+    try {
+      const loader = new Worker('loader.js');
+      loader.onmessage = (event) => hear(event.data);
+      loader.onerror = () => failAll(notLoaded('loader.js', 0));
+      loader.postMessage(FILE_BYTES);
+    } catch {
+      loadOnPage(['loader.js'], (file) => fetch(file));
     }
-    return WebAssembly.compileStreaming(response).catch(() =>
-      // A server that does not call it application/wasm: fetched again (from the cache) and
-      // compiled the slower way.
-      load('tegularis.wasm').then((again) => again.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes)));
-  });
-  compiled.catch(() => {});  // reported when the game asks for it
-  // The font's bytes, counted as they come, straight into one array of the size the build
-  // wrote in (grown, should the file be larger).
-  const font = load('ipag.ttf').then((response) => {
-    if (!response.body) return response.arrayBuffer().then((bytes) => new Uint8Array(bytes));
-    const reader = response.body.getReader();
-    let bytes = new Uint8Array(FILE_BYTES['ipag.ttf'] || 0);
-    let size = 0;
-    const next = () => reader.read().then(({ done, value }) => {
-      if (done) return bytes.subarray(0, size);
-      if (size + value.byteLength > bytes.length) {
-        const larger = new Uint8Array(Math.max(2 * bytes.length, size + value.byteLength, 1 << 20));
-        larger.set(bytes.subarray(0, size));
-        bytes = larger;
-      }
-      bytes.set(value, size);
-      size += value.byteLength;
-      count('ipag.ttf', value.byteLength);
-      return next();
-    });
-    return next().catch(() => { throw notLoaded('ipag.ttf', 0); });
-  });
-  font.catch(() => {});  // reported when the game asks for it
+  }
 
   // --- full screen ------------------------------------------------------------------
   function toggleFullscreen() {

@@ -139,8 +139,17 @@ export function scriptPasses(text) {
 
 // --- the browser --------------------------------------------------------------------------
 
-export async function startServer() {
+// `answers`: file -> (request, response) => ..., a server that answers for that file
+// itself (the game's own worker fetches the large files, where a page's request
+// interception does not reach).
+export async function startServer(answers = {}) {
   const server = await serve(join(dist, 'web'), 0, join(dist, 'web-compressed'));
+  const [files] = server.listeners('request');
+  server.removeAllListeners('request');
+  server.on('request', (request, response) => {
+    const answer = answers[new URL(request.url, 'http://server').pathname.slice(1)];
+    (answer || files)(request, response);
+  });
   return { server, url: `http://127.0.0.1:${server.address().port}/` };
 }
 

@@ -2,8 +2,8 @@
 // elsewhere, the same pixels as the Linux pictures of the same passes, real keys moving
 // the cursor and starting play, a route fed through the page's key path reaching its goal,
 // play paced to 16 ms on a fast display, a one-line message when a file cannot load, a
-// canvas losing its drawing context, the game's code under another type, and the zip
-// opened from the disk.
+// canvas losing its drawing context, the game's code under another type or without a
+// worker, and the zip opened from the disk.
 import assert from 'node:assert/strict';
 import { readdir, readFile, rm } from 'node:fs/promises';
 import { join } from 'node:path';
@@ -283,37 +283,39 @@ test('the first pad runs the square with its D-pad and stick, plugged in or out 
 
 test('a page whose font or game cannot load says so in one line', async () => {
   for (const file of ['ipag.ttf', 'tegularis.wasm']) {
+    const failing = await startServer({ [file]: (request, response) => response.writeHead(404).end('not found') });
     const page = await browser.newPage();
-    await page.setBypassServiceWorker(true);  // the files, not a cache an earlier check filled
-    await page.setRequestInterception(true);
-    page.on('request', (request) => {
-      if (request.url().endsWith('/' + file)) request.respond({ status: 404, body: 'not found' });
-      else request.continue();
-    });
-    await page.goto(url, { waitUntil: 'load' });
+    await page.goto(failing.url, { waitUntil: 'load' });
     await page.waitForFunction(() => !document.getElementById('message').hidden, { timeout: 20000 });
     const message = await page.$eval('#message', (m) => m.textContent);
     assert.match(message, new RegExp(`^TEGULARIS can't start: .*${file.replace('.', '\\.')}`));
     assert.equal(await page.$eval('#loading', (l) => l.hidden), true);
     assert.ok(!message.includes('\n'));
     await page.close();
+    failing.server.close();
   }
 });
 
-test('a server that sends the game\'s code under another type still starts the game', async () => {
+// The game's files come through a worker; a page that cannot start one loads them itself.
+test('the game starts from a server that sends its code under another type, and without a worker', async () => {
   const wasm = await readFile(join(dist, 'web', 'tegularis.wasm'));
-  const page = await browser.newPage();
-  await page.setBypassServiceWorker(true);
-  await page.setRequestInterception(true);
-  page.on('request', (request) => {
-    if (request.url().endsWith('/tegularis.wasm')) request.respond({ status: 200, contentType: 'application/octet-stream', body: wasm });
-    else request.continue();
-  });
-  await page.evaluateOnNewDocument(`(${holdAtStart})(2)`);
-  await page.goto(url, { waitUntil: 'load' });
-  await waitForPasses(page, 2);
-  assert.equal(await page.$eval('#message', (m) => m.hidden), true);
-  await page.close();
+  for (const [type, noWorker, asked] of [['application/octet-stream', false, 2], ['application/wasm', true, 1]]) {
+    let sent = 0;
+    const other = await startServer({ 'tegularis.wasm': (request, response) => {
+      ++sent;
+      response.writeHead(200, { 'Content-Type': type }).end(wasm);
+    } });
+    const page = await browser.newPage();
+    await page.evaluateOnNewDocument(`(${holdAtStart})(2)`);
+    if (noWorker) await page.evaluateOnNewDocument('window.Worker = undefined;');
+    await page.goto(other.url, { waitUntil: 'load' });
+    await waitForPasses(page, 2);
+    assert.equal(await page.$eval('#message', (m) => m.hidden), true);
+    // Under another type, compiled the slower way from a second fetch.
+    assert.equal(sent, asked, `${type}: the game's code was asked for ${sent} times`);
+    await page.close();
+    other.server.close();
+  }
 });
 
 test('the zip, unpacked and opened from the disk, plays', async () => {
