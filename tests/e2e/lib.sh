@@ -38,7 +38,7 @@ start_xvfb() {
     export DISPLAY=":$(head -n1 "$work/display")"
     # Ready once a client gets an answer (the game gives up at once if it gets none).
     for _ in $(seq 100); do
-        xprop -root >/dev/null 2>&1 && return 0
+        xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
         sleep 0.1
     done
     fail "Xvfb on $DISPLAY does not answer"
@@ -70,7 +70,7 @@ start_game() {
     for _ in $(seq 360); do
         window=$(xdotool search --name '^TEGULARIS$' 2>/dev/null | head -n1) || true
         [ -n "$window" ] && break
-        kill -0 "$game_pid" 2>/dev/null || fail "the game ended before its window appeared (the display $(xprop -root >/dev/null 2>&1 && echo answers || echo does not answer)): $(cat "$work/game.err")"
+        kill -0 "$game_pid" 2>/dev/null || fail "the game ended before its window appeared (the display $(xdotool getdisplaygeometry >/dev/null 2>&1 && echo answers || echo does not answer)): $(cat "$work/game.err")"
         sleep 0.25
     done
     [ -n "$window" ] || fail "no window captioned TEGULARIS appeared"

@@ -147,8 +147,8 @@ export async function startServer(answers = {}) {
   const [files] = server.listeners('request');
   server.removeAllListeners('request');
   server.on('request', (request, response) => {
-    const answer = answers[new URL(request.url, 'http://server').pathname.slice(1)];
-    (answer || files)(request, response);
+    const file = new URL(request.url, 'http://server').pathname.slice(1);
+    (Object.hasOwn(answers, file) ? answers[file] : files)(request, response);
   });
   return { server, url: `http://127.0.0.1:${server.address().port}/` };
 }
