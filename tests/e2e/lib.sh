@@ -26,9 +26,11 @@ fail() {
 }
 
 # start_xvfb [WIDTHxHEIGHT]: a server of our own; Xvfb picks the display number itself.
+# It never resets when its last client leaves: a client that connects during a reset
+# (the game just after a quick look with xdotool) is refused.
 start_xvfb() {
     local size=${1:-1024x768}
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
     xvfb_pid=$!
     for _ in $(seq 100); do
         grep -q . "$work/display" 2>/dev/null && break
