@@ -15,12 +15,22 @@ wine_cleanup() {
 trap wine_cleanup EXIT
 
 # wine_start: makes the prefix, waits until Wine has settled and keeps its server running
-# until the end (else each program would wait seconds for a new one).
+# until the end (else each program would wait seconds for a new one). Now and then making
+# a new prefix fails with "could not load kernel32.dll, status c0000135": the prefix is
+# then made once more from nothing, and the first failure is said on standard error.
 wine_start() {
-    timeout 180 "$wine64" wineboot --init >"$work/wineboot.log" 2>&1 ||
-        fail "wineboot failed: $(tail -5 "$work/wineboot.log")"
-    timeout 60 "$WINESERVER" -w || true
-    "$WINESERVER" -p
+    local try
+    for try in 1 2; do
+        if timeout 180 "$wine64" wineboot --init >"$work/wineboot.log" 2>&1; then
+            timeout 60 "$WINESERVER" -w || true
+            "$WINESERVER" -p
+            return 0
+        fi
+        [ "$try" -eq 2 ] || echo "wineboot failed, making the prefix again: $(tail -3 "$work/wineboot.log")" >&2
+        "$WINESERVER" -k 2>/dev/null || true
+        rm -rf "$WINEPREFIX"
+    done
+    fail "wineboot failed twice: $(tail -5 "$work/wineboot.log")"
 }
 
 # wine_run PROGRAM.exe ARGS...: runs a Windows program, its standard streams as they are.
