@@ -59,22 +59,32 @@ start_wm() {
     fail "the window manager did not start: $(cat "$work/wm.log")"
 }
 
+# wait_window PID SEARCH...: prints the first window `xdotool search SEARCH...` finds, asked
+# again every quarter second while PID runs, for at most 90 s (a sanitized game on a machine
+# busy with the other tests starts slowly). One search alone is not enough: it walks the
+# window tree, and a window that closes meanwhile (SDL replaces its first one, Wine makes
+# and drops hidden ones) makes that search fail. Fails with 2 once PID has ended, else 1.
+wait_window() {
+    local pid=$1 found
+    shift
+    for _ in $(seq 360); do
+        found=$(xdotool search "$@" 2>/dev/null | head -n1) || true
+        [ -n "$found" ] && { echo "$found"; return 0; }
+        kill -0 "$pid" 2>/dev/null || return 2
+        sleep 0.25
+    done
+    return 1
+}
+
 # start_game BINARY [ARGS...]: starts it, waits for its window and gives it the focus.
 # The game draws its texts in the system's language: here in Japanese, whatever this
 # machine's locale, unless the command sets LANGUAGE itself (env LANGUAGE=... BINARY).
 start_game() {
     LANGUAGE=ja "$@" 2>"$work/game.err" &
     game_pid=$!
-    # Asked again until found (at most 90 s: a sanitized game on a machine busy with the
-    # other tests starts slowly): a search walks the window tree, and a window that closes
-    # meanwhile (SDL replaces its first one) makes that search fail.
-    window=
-    for _ in $(seq 360); do
-        window=$(xdotool search --name '^TEGULARIS$' 2>/dev/null | head -n1) || true
-        [ -n "$window" ] && break
-        kill -0 "$game_pid" 2>/dev/null || fail "the game ended before its window appeared (the display $(xdotool getdisplaygeometry >/dev/null 2>&1 && echo answers || echo does not answer)): $(cat "$work/game.err")"
-        sleep 0.25
-    done
+    local found=0
+    window=$(wait_window "$game_pid" --name '^TEGULARIS$') || found=$?
+    [ "$found" -ne 2 ] || fail "the game ended before its window appeared (the display $(xdotool getdisplaygeometry >/dev/null 2>&1 && echo answers || echo does not answer)): $(cat "$work/game.err")"
     [ -n "$window" ] || fail "no window captioned TEGULARIS appeared"
     xdotool windowfocus --sync "$window"
 }

@@ -30,7 +30,7 @@ until_shown title title_cursor_on_game || fail "the title is not drawn as expect
 # it has the focus again (the keys below then work).
 xmessage -geometry +0+0 "another window" &
 other_pid=$!
-other=$(timeout 30 xdotool search --sync --class Xmessage | head -n1) || true
+other=$(wait_window "$other_pid" --class Xmessage) || true
 [ -n "$other" ] || fail "the other window did not appear"
 xdotool windowfocus --sync "$other"
 sleep 0.5

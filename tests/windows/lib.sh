@@ -49,7 +49,7 @@ unpack() {
 wine_start_game() {
     "$wine64" "$@" 2>"$work/game.err" &
     game_pid=$!
-    window=$(timeout 60 xdotool search --sync --onlyvisible --name '^TEGULARIS$' | head -n1) || true
+    window=$(wait_window "$game_pid" --onlyvisible --name '^TEGULARIS$') || true
     [ -n "$window" ] || fail "no window captioned TEGULARIS appeared"
     xdotool windowfocus --sync "$window"
 }

@@ -71,7 +71,7 @@ mkdir -p "$work/no font"
 cp "$dir/tegularis.exe" "$work/no font/"
 "$wine64" "$work/no font/tegularis.exe" 2>"$work/game.err" &
 game_pid=$!
-box=$(timeout 60 xdotool search --sync --onlyvisible --name '^TEGULARIS$' | head -n1) || true
+box=$(wait_window "$game_pid" --onlyvisible --name '^TEGULARIS$') || true
 [ -n "$box" ] || fail "no message box appeared without the font"
 grep -q 'ipag.ttf' "$work/game.err" || fail "the missing font is not named: $(cat "$work/game.err")"
 xdotool windowfocus --sync "$box"
