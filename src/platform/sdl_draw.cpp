@@ -5,8 +5,11 @@
 #include "platform/sdl_target.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -37,6 +40,26 @@ int weight_distance(const FontFace& c) {
     return std::abs(c.weight + gain - WANTED_WEIGHT);
 }
 
+// A face of the font file at the size, or nullptr.
+TTF_Font* open_font(const std::string& file, int size, int index) {
+    if (!target_reads_font_whole()) return TTF_OpenFontIndex(file.c_str(), size, index);
+    // Each file read once, kept for the game's life: the faces read from it as they draw.
+    struct Whole {
+        std::unique_ptr<void, decltype(&SDL_free)> data{nullptr, SDL_free};
+        std::size_t bytes = 0;
+    };
+    static std::map<std::string, Whole> wholes;
+    auto read = wholes.find(file);
+    if (read == wholes.end()) {
+        Whole whole;
+        whole.data.reset(SDL_LoadFile(file.c_str(), &whole.bytes));
+        if (whole.data == nullptr || whole.bytes > static_cast<std::size_t>(INT_MAX)) return nullptr;
+        read = wholes.emplace(file, std::move(whole)).first;
+    }
+    SDL_RWops* memory = SDL_RWFromConstMem(read->second.data.get(), static_cast<int>(read->second.bytes));
+    return memory != nullptr ? TTF_OpenFontIndexRW(memory, 1, size, index) : nullptr;
+}
+
 int width_of(TTF_Font* font, const char* text) {
     int w = 0, h = 0;
     if (TTF_SizeUTF8(font, text, &w, &h) != 0) return -1;
@@ -59,7 +82,7 @@ bool keeps_pitch(TTF_Font* font, int style) {
 
 // The style the face is usable in, or nothing when it is not fixed-pitch at size 16.
 std::optional<int> usable_style(const FontFace& c) {
-    TTF_Font* font = TTF_OpenFontIndex(c.file.c_str(), CHECK_SIZE, c.index);
+    TTF_Font* font = open_font(c.file, CHECK_SIZE, c.index);
     if (font == nullptr) return std::nullopt;
     std::optional<int> style;
     const int wanted = style_for_weight(c.weight);
@@ -182,7 +205,7 @@ void Canvas::fill_box(int x1, int y1, int x2, int y2, Color color) {
 TTF_Font* Canvas::font_for(int size) {
     auto it = fonts_.find(size);
     if (it != fonts_.end()) return it->second;
-    TTF_Font* font = TTF_OpenFontIndex(font_.file.c_str(), size, font_.index);
+    TTF_Font* font = open_font(font_.file, size, font_.index);
     if (font != nullptr) TTF_SetFontStyle(font, font_.style);
     fonts_[size] = font;
     return font;

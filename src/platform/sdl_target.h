@@ -17,6 +17,11 @@ struct FontFace {
 
 // The Japanese faces to try, in any order; the drawing code checks and ranks them.
 std::vector<FontFace> target_japanese_faces();
+// Whether the faces are opened from the font file read whole into memory, once, rather than
+// from the file bit by bit as the font renderer asks: where each read of a file is a call
+// out of the game (the page's file system), the thousands of small reads of the first
+// texts would otherwise cost the page's thread tens of milliseconds.
+bool target_reads_font_whole();
 // One line telling the player how to get the font when no face is usable.
 const char* target_missing_font_hint();
 // SDL hints set before SDL starts.

@@ -60,6 +60,8 @@ std::vector<FontFace> target_japanese_faces() {
     return faces;
 }
 
+bool target_reads_font_whole() { return false; }
+
 const char* target_missing_font_hint() { return "install fonts-ipafont-gothic"; }
 
 void target_prepare_sdl() {

@@ -22,6 +22,21 @@ double frame_time_ms = -1.0;      // none yet: the page's own clock
 std::vector<std::uint8_t> shown;  // the picture on the canvas, as the game drew it
 std::vector<std::uint8_t> rgba;   // the same in the canvas's byte order
 
+// Whether the two pictures are the same, 8 bytes at a time: byte by byte (memcmp here) the
+// comparison was most of a pass's time until the browser had optimised the game's code.
+bool same_picture(const std::uint8_t* a, const std::uint8_t* b, std::size_t bytes) {
+    std::size_t i = 0;
+    for (; i + sizeof(std::uint64_t) <= bytes; i += sizeof(std::uint64_t)) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + i, sizeof x);
+        std::memcpy(&y, b + i, sizeof y);
+        if (x != y) return false;
+    }
+    for (; i < bytes; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 }  // namespace
 
 std::vector<FontFace> target_japanese_faces() {
@@ -37,6 +52,8 @@ std::vector<FontFace> target_japanese_faces() {
     }
     return faces;
 }
+
+bool target_reads_font_whole() { return true; }
 
 const char* target_missing_font_hint() { return "the page's font (ipag.ttf) did not load"; }
 
@@ -87,7 +104,7 @@ bool target_show_picture(const void* picture, int pitch) {
     const auto* pixels = static_cast<const std::uint8_t*>(picture);
     const std::size_t bytes = static_cast<std::size_t>(pitch) * SCREEN_HEIGHT;
     if (take_picture_lost() != 0) shown.clear();
-    if (shown.size() == bytes && std::memcmp(shown.data(), pixels, bytes) == 0) return true;
+    if (shown.size() == bytes && same_picture(shown.data(), pixels, bytes)) return true;
     rgba.resize(static_cast<std::size_t>(SCREEN_WIDTH) * SCREEN_HEIGHT * 4);
     if (SDL_ConvertPixels(SCREEN_WIDTH, SCREEN_HEIGHT, SDL_PIXELFORMAT_RGB888, picture, pitch, SDL_PIXELFORMAT_RGBA32,
                           rgba.data(), SCREEN_WIDTH * 4) != 0 ||

@@ -64,6 +64,8 @@ std::vector<FontFace> target_japanese_faces() {
     return {face};
 }
 
+bool target_reads_font_whole() { return false; }
+
 const char* target_missing_font_hint() {
     return "ipag.ttf (IPAGothic) must lie in the program's folder: unzip the whole zip again";
 }
