@@ -1,8 +1,13 @@
 // The game's two large files, fetched and made ready away from the page's own thread: its
 // code compiled as it arrives, the font read into one array, the bytes of both counted
-// for the progress bar. The page starts it as a worker; where it cannot (opened from the
-// disk), it runs it as a plain script and calls loadGame itself.
+// for the progress bar. The page's head starts it as a worker, which begins at once; where
+// it cannot (opened from the disk, no workers), the page runs it as a plain script and
+// calls loadGame itself.
 'use strict';
+
+// The bytes of the files the progress bar counts (scripts/web writes them in; a server
+// that compresses them gives no other way to know).
+const FILE_BYTES = {/*sizes*/};
 
 // `sizes`: each file's bytes as the build wrote them in (0 where unknown). `tell` gets
 // { file, got, total } as bytes come, then { file, module } for the code, { file, bytes }
@@ -10,7 +15,12 @@
 // 0 for no answer) or { file, error } when a file could not be had. `fetchFile` gives a
 // file's response.
 function loadGame(sizes, tell, fetchFile) {
+  // Both files' sizes are told first, so that the bar never goes back when the second starts.
   const counted = {};
+  for (const file of ['tegularis.wasm', 'ipag.ttf']) {
+    counted[file] = { got: 0, total: sizes[file] || 0 };
+    tell({ file, got: 0, total: counted[file].total });
+  }
   const count = (file, bytes) => {
     counted[file].got += bytes;
     tell({ file, got: counted[file].got, total: counted[file].total });
@@ -21,7 +31,7 @@ function loadGame(sizes, tell, fetchFile) {
       if (!response.ok) throw notLoaded(file, response.status);
       const plain = !response.headers.get('Content-Encoding');
       const length = Number(response.headers.get('Content-Length')) || 0;
-      counted[file] = { got: 0, total: sizes[file] || (plain ? length : 0) };
+      if (!counted[file].total && plain) counted[file].total = length;
       return response;
     }, () => {
       throw notLoaded(file, 0);
@@ -74,6 +84,5 @@ function loadGame(sizes, tell, fetchFile) {
 }
 
 if (typeof WorkerGlobalScope !== 'undefined' && self instanceof WorkerGlobalScope) {
-  self.onmessage = (event) => loadGame(event.data, (message, transfer) => self.postMessage(message, transfer || []),
-    (file) => fetch(file));
+  loadGame(FILE_BYTES, (message, transfer) => self.postMessage(message, transfer || []), (file) => fetch(file));
 }

@@ -14,9 +14,6 @@
   const languageButton = document.getElementById('language');
   const tools = document.getElementById('tools');
   const pads = [document.getElementById('pad-left'), document.getElementById('pad-right')];
-  // The bytes of the files the progress bar counts (scripts/web writes them in; a server
-  // that compresses them gives no other way to know).
-  const FILE_BYTES = {/*sizes*/};
   let lastError = '';
   let shown = null;  // what the message line says, in the chosen language
 
@@ -142,11 +139,10 @@
   const failWith = (error) => fail(error && error.why ? error.why : String(error && error.message || error));
 
   // --- loading ------------------------------------------------------------------------
-  // Both downloads start now, before the game's script has even arrived, in a worker of
-  // their own (loader.js) so that the page stays free; the bar counts their bytes as they
-  // come.
+  // Both downloads started in the page's head, in a worker of their own (loader.js) so that
+  // the page stays free; the bar counts their bytes as they come.
   const received = {};  // file -> bytes got and expected, over both files from the start
-  for (const file of ['tegularis.wasm', 'ipag.ttf']) received[file] = { got: 0, total: FILE_BYTES[file] || 0 };
+  for (const file of ['tegularis.wasm', 'ipag.ttf']) received[file] = { got: 0, total: 0 };
   function showProgress() {
     let total = 0, got = 0;
     for (const file of Object.keys(received)) {
@@ -205,17 +201,17 @@
   function loadOnPage(scripts, fetchFile) {
     Promise.all(scripts.map(script)).then(() => loadGame(FILE_BYTES, hear, fetchFile)).catch(failAll);
   }
+  const loader = window.tegularisLoader;
   if (location.protocol === 'file:') {
     loadOnPage(['loader.js', 'tegularis-files.js'], fromFilesScript);
+  } else if (loader) {
+    const loaderFailed = () => failAll(notLoaded('loader.js', 0));
+    loader.worker.onmessage = (event) => hear(event.data);
+    loader.worker.onerror = loaderFailed;
+    for (const said of loader.said.splice(0)) hear(said);
+    if (loader.failed) loaderFailed();
   } else {
-    try {
-      const loader = new Worker('loader.js');
-      loader.onmessage = (event) => hear(event.data);
-      loader.onerror = () => failAll(notLoaded('loader.js', 0));
-      loader.postMessage(FILE_BYTES);
-    } catch {
-      loadOnPage(['loader.js'], (file) => fetch(file));
-    }
+    loadOnPage(['loader.js'], (file) => fetch(file));
   }
 
   // --- full screen ------------------------------------------------------------------

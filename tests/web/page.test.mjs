@@ -281,18 +281,21 @@ test('the first pad runs the square with its D-pad and stick, plugged in or out 
   await page.close();
 });
 
-test('a page whose font or game cannot load says so in one line', async () => {
-  for (const file of ['ipag.ttf', 'tegularis.wasm']) {
+test('a page whose font, game or loader cannot load says so in one line', async () => {
+  for (const file of ['ipag.ttf', 'tegularis.wasm', 'loader.js']) {
     const failing = await startServer({ [file]: (request, response) => response.writeHead(404).end('not found') });
-    const page = await browser.newPage();
-    await page.goto(failing.url, { waitUntil: 'load' });
-    await page.waitForFunction(() => !document.getElementById('message').hidden, { timeout: 20000 });
-    const message = await page.$eval('#message', (m) => m.textContent);
-    assert.match(message, new RegExp(`^TEGULARIS can't start: .*${file.replace('.', '\\.')}`));
-    assert.equal(await page.$eval('#loading', (l) => l.hidden), true);
-    assert.ok(!message.includes('\n'));
-    await page.close();
-    failing.server.close();
+    try {
+      const page = await browser.newPage();
+      await page.goto(failing.url, { waitUntil: 'load' });
+      await page.waitForFunction(() => !document.getElementById('message').hidden, { timeout: 20000 });
+      const message = await page.$eval('#message', (m) => m.textContent);
+      assert.match(message, new RegExp(`^TEGULARIS can't start: .*${file.replace('.', '\\.')}`));
+      assert.equal(await page.$eval('#loading', (l) => l.hidden), true);
+      assert.ok(!message.includes('\n'));
+      await page.close();
+    } finally {
+      failing.server.close();  // a server left open would keep the checks from ending
+    }
   }
 });
 
@@ -302,19 +305,23 @@ test('the game starts from a server that sends its code under another type, and 
   for (const [type, noWorker, asked] of [['application/octet-stream', false, 2], ['application/wasm', true, 1]]) {
     let sent = 0;
     const other = await startServer({ 'tegularis.wasm': (request, response) => {
-      ++sent;
+      // The service worker's copy for offline play, once the game runs, is not the game's.
+      if (!String(request.headers.referer).endsWith('/sw.js')) ++sent;
       response.writeHead(200, { 'Content-Type': type }).end(wasm);
     } });
-    const page = await browser.newPage();
-    await page.evaluateOnNewDocument(`(${holdAtStart})(2)`);
-    if (noWorker) await page.evaluateOnNewDocument('window.Worker = undefined;');
-    await page.goto(other.url, { waitUntil: 'load' });
-    await waitForPasses(page, 2);
-    assert.equal(await page.$eval('#message', (m) => m.hidden), true);
-    // Under another type, compiled the slower way from a second fetch.
-    assert.equal(sent, asked, `${type}: the game's code was asked for ${sent} times`);
-    await page.close();
-    other.server.close();
+    try {
+      const page = await browser.newPage();
+      await page.evaluateOnNewDocument(`(${holdAtStart})(2)`);
+      if (noWorker) await page.evaluateOnNewDocument('window.Worker = undefined;');
+      await page.goto(other.url, { waitUntil: 'load' });
+      await waitForPasses(page, 2);
+      assert.equal(await page.$eval('#message', (m) => m.hidden), true);
+      // Under another type, compiled the slower way from a second fetch.
+      assert.equal(sent, asked, `${type}: the game's code was asked for ${sent} times`);
+      await page.close();
+    } finally {
+      other.server.close();
+    }
   }
 });
 
