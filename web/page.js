@@ -198,6 +198,7 @@
     const type = file.endsWith('.wasm') ? 'application/wasm' : 'application/octet-stream';
     return new Response(bytes, { headers: { 'Content-Type': type } });
   }
+  // loader.js, run as a plain script, brings loadGame and the sizes (FILE_BYTES) along.
   function loadOnPage(scripts, fetchFile) {
     Promise.all(scripts.map(script)).then(() => loadGame(FILE_BYTES, hear, fetchFile)).catch(failAll);
   }
