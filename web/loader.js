@@ -9,16 +9,15 @@
 // that compresses them gives no other way to know).
 const FILE_BYTES = {/*sizes*/};
 
-// `sizes`: each file's bytes as the build wrote them in (0 where unknown). `tell` gets
-// { file, got, total } as bytes come, then { file, module } for the code, { file, bytes }
-// for the font (`bytes` an ArrayBuffer, given away), or { file, status } (the HTTP status,
-// 0 for no answer) or { file, error } when a file could not be had. `fetchFile` gives a
-// file's response.
-function loadGame(sizes, tell, fetchFile) {
+// `tell` gets { file, got, total } as bytes come, then { file, module } for the code,
+// { file, bytes } for the font (`bytes` an ArrayBuffer, given away), or { file, status }
+// (the HTTP status, 0 for no answer) or { file, error } when a file could not be had.
+// `fetchFile` gives a file's response.
+function loadGame(tell, fetchFile) {
   // Both files' sizes are told first, so that the bar never goes back when the second starts.
   const counted = {};
   for (const file of ['tegularis.wasm', 'ipag.ttf']) {
-    counted[file] = { got: 0, total: sizes[file] || 0 };
+    counted[file] = { got: 0, total: FILE_BYTES[file] || 0 };
     tell({ file, got: 0, total: counted[file].total });
   }
   const count = (file, bytes) => {
@@ -65,7 +64,7 @@ function loadGame(sizes, tell, fetchFile) {
   load(font).then((response) => {
     if (!response.body) return response.arrayBuffer();
     const reader = response.body.getReader();
-    let bytes = new Uint8Array(sizes[font] || 0);
+    let bytes = new Uint8Array(FILE_BYTES[font] || 0);
     let size = 0;
     const next = () => reader.read().then(({ done, value }) => {
       if (done) return size === bytes.length ? bytes.buffer : bytes.buffer.slice(0, size);
@@ -84,5 +83,5 @@ function loadGame(sizes, tell, fetchFile) {
 }
 
 if (typeof WorkerGlobalScope !== 'undefined' && self instanceof WorkerGlobalScope) {
-  loadGame(FILE_BYTES, (message, transfer) => self.postMessage(message, transfer || []), (file) => fetch(file));
+  loadGame((message, transfer) => self.postMessage(message, transfer || []), (file) => fetch(file));
 }

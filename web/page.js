@@ -141,8 +141,7 @@
   // --- loading ------------------------------------------------------------------------
   // Both downloads started in the page's head, in a worker of their own (loader.js) so that
   // the page stays free; the bar counts their bytes as they come.
-  const received = {};  // file -> bytes got and expected, over both files from the start
-  for (const file of ['tegularis.wasm', 'ipag.ttf']) received[file] = { got: 0, total: 0 };
+  const received = {};  // file -> bytes got and expected (the loader tells both at its start)
   function showProgress() {
     let total = 0, got = 0;
     for (const file of Object.keys(received)) {
@@ -198,9 +197,9 @@
     const type = file.endsWith('.wasm') ? 'application/wasm' : 'application/octet-stream';
     return new Response(bytes, { headers: { 'Content-Type': type } });
   }
-  // loader.js, run as a plain script, brings loadGame and the sizes (FILE_BYTES) along.
+  // loader.js, run as a plain script, brings loadGame along.
   function loadOnPage(scripts, fetchFile) {
-    Promise.all(scripts.map(script)).then(() => loadGame(FILE_BYTES, hear, fetchFile)).catch(failAll);
+    Promise.all(scripts.map(script)).then(() => loadGame(hear, fetchFile)).catch(failAll);
   }
   const loader = window.tegularisLoader;
   if (location.protocol === 'file:') {
