@@ -2,7 +2,9 @@
 // code compiled as it arrives, the font read into one array, the bytes of both counted
 // for the progress bar. The page's head starts it as a worker, which begins at once; where
 // it cannot (opened from the disk, no workers), the page runs it as a plain script and
-// calls loadGame itself.
+// calls loadGame itself. As a worker it then runs the game too, drawing on the canvas the
+// page hands over, so that the game's work never holds up the page; or, where the browser
+// cannot hand a canvas to a worker, it hands the files to the page, which runs the game.
 'use strict';
 
 // The bytes of the files the progress bar counts (scripts/web writes them in; a server
@@ -82,6 +84,75 @@ function loadGame(tell, fetchFile) {
   }).then((bytes) => tell({ file: font, bytes }, [bytes])).catch(failed(font));
 }
 
+// The worker. The page says where the game runs: { play: { canvas, language, hidden } }
+// (here; `allowPasses`, for the page's checks, holds the game after that many passes) or
+// { handOver: true } (on the page: the files go there). Then { control } messages carry the
+// player's input to the game here. It tells the page the bytes as they come, a file that
+// failed, and { game: event } as the game goes.
 if (typeof WorkerGlobalScope !== 'undefined' && self instanceof WorkerGlobalScope) {
-  loadGame((message, transfer) => self.postMessage(message, transfer || []), (file) => fetch(file));
+  const ready = {};  // file -> { promise, resolve, reject }
+  for (const file of ['tegularis.wasm', 'ipag.ttf']) {
+    ready[file] = {};
+    ready[file].promise = new Promise((resolve, reject) => Object.assign(ready[file], { resolve, reject }));
+    ready[file].promise.catch(() => {});  // the page has been told
+  }
+  // The counts go to the page ten times a second at most (each is a task of the page's),
+  // and always before whatever follows them.
+  const counts = {};  // file -> its latest count, not yet told
+  let countsDue = null;
+  const tellCounts = () => {
+    clearTimeout(countsDue);
+    countsDue = null;
+    for (const file of Object.keys(counts)) {
+      self.postMessage(counts[file]);
+      delete counts[file];
+    }
+  };
+  loadGame((message) => {
+    const done = ready[message.file];
+    if (message.got !== undefined) {
+      counts[message.file] = message;
+      if (message.got >= message.total) tellCounts();
+      else if (countsDue === null) countsDue = setTimeout(tellCounts, 100);
+      return;
+    }
+    tellCounts();
+    if (message.module !== undefined) done.resolve(message.module);
+    else if (message.bytes !== undefined) done.resolve(message.bytes);
+    else {
+      done.reject(new Error(`${message.file} did not load`));
+      self.postMessage(message);
+    }
+  }, (file) => fetch(file));
+
+  const handOver = () => {
+    const wasm = 'tegularis.wasm', font = 'ipag.ttf';
+    ready[wasm].promise.then((module) => self.postMessage({ file: wasm, module }), () => {});
+    ready[font].promise.then((bytes) => self.postMessage({ file: font, bytes }, [bytes]), () => {});
+  };
+  const play = (start) => {
+    self.Module = {
+      canvas: start.canvas,
+      arguments: ['--lang', String(start.language)],
+      pageHidden: Boolean(start.hidden),
+      files: { code: ready['tegularis.wasm'].promise, font: ready['ipag.ttf'].promise },
+      tell: (event) => self.postMessage({ game: event }),
+      // For the page's checks: a key straight to the game, and a game held from its start.
+      sendKey: (code, down) => self.Module.control({ key: code, down }),
+    };
+    if (start.allowPasses !== undefined) {
+      self.allowPasses = start.allowPasses;
+      self.Module.beforePass = (n) => n <= self.allowPasses;
+    }
+    try {
+      importScripts('tegularis.js');
+    } catch {
+      self.postMessage({ file: 'tegularis.js', status: 0 });
+    }
+  };
+  self.onmessage = ({ data }) => {
+    if (data.play) play(data.play);
+    else if (data.handOver) handOver();
+    else if (data.control && self.Module && self.Module.control) self.Module.control(data.control);
+  };
 }

@@ -1,7 +1,10 @@
-// The game in a browser: the same start, passes and end as the native loop, but the page's
-// animation frames drive the passes (one pass per frame, never blocking). In play a frame
-// that comes less than 16 ms after the last play frame's clock runs no pass, so play is
-// never faster than on the desktop, on any display rate; the wait costs nothing.
+// The game in a browser: the same start, passes and end as the native loop, but the
+// browser's animation frames drive the passes (one pass per frame, never blocking). In play
+// a frame that comes less than 16 ms after the last play frame's clock runs no pass, so play
+// is never faster than on the desktop, on any display rate; the wait costs nothing. The
+// game runs in a worker of the page's or on the page itself: either way the page hands it
+// the keys, the focus, whether the page is hidden and (in a worker, which cannot see pads)
+// the pad, through the calls below.
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
@@ -49,8 +52,7 @@ void end_game() {
 // One animation frame; `time` is the frame's own time. False ends the frames.
 EM_BOOL animation_frame(double time, void*) {
     web_begin_frame(time);
-    EmscriptenVisibilityChangeEvent visibility;
-    if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS && visibility.hidden) return EM_TRUE;
+    if (EM_ASM_INT({ return Module.pageHidden ? 1 : 0; }) != 0) return EM_TRUE;
     if (!started) return wait_for_font() ? EM_TRUE : EM_FALSE;
     if (game.scene == Play && elapsed_ms(game.frame_clock, now_ms()) < MIN_FRAME_MS) return EM_TRUE;
     // The page may look at each pass before it runs (its checks feed keys here, through
@@ -91,6 +93,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tegularis_set_key_label(const char* code, c
     if (code == nullptr || label == nullptr) return;
     const std::string_view place = code;
     if (place == "KeyZ" || place == "KeyX" || place == "KeyG") set_key_label(place[3], label);
+}
+
+// A key of the player's going down or up, by its place on the keyboard (SDL's scan code,
+// which the page gives for KeyboardEvent.code).
+extern "C" EMSCRIPTEN_KEEPALIVE void tegularis_key(int scancode, int down) { web_key(scancode, down != 0); }
+// The page gaining or losing the player's focus (a lost focus lets go of every key).
+extern "C" EMSCRIPTEN_KEEPALIVE void tegularis_focus(int focused) { web_focus(focused != 0); }
+// The first pad as the page sees it, for a game in a worker: `buttons` has bit i set while
+// button i of the standard layout is pressed, `x` and `y` are its left stick (-1 to 1);
+// plugged 0 when no pad is there.
+extern "C" EMSCRIPTEN_KEEPALIVE void tegularis_pad(int plugged, unsigned buttons, double x, double y) {
+    web_set_pad(plugged != 0, buttons, x, y);
 }
 
 // The page passes the language it chose as `--lang CODE`.

@@ -1,8 +1,11 @@
 // The page around the game: shows the game's name and a progress bar while the game's code
-// and its font load together, hands the keys to the game (F11 and Alt+Enter toggle full
-// screen instead), puts touch controls beside the picture on touch screens, speaks the
-// player's language (Japanese or English), makes the page work offline once it has been
-// played, and says in one line on the page why the game cannot start when it cannot.
+// and its font load together, hands the keys, the pad and the focus to the game (F11 and
+// Alt+Enter toggle full screen instead), puts touch controls beside the picture on touch
+// screens, speaks the player's language (Japanese or English), makes the page work offline
+// once it has been played, and says in one line on the page why the game cannot start when
+// it cannot. The game runs in the worker that loads its files, drawing on the canvas the
+// page hands it, so that the page stays free for the player; where the browser cannot do
+// that (or from the disk), it runs on the page.
 'use strict';
 
 (function () {
@@ -14,7 +17,6 @@
   const languageButton = document.getElementById('language');
   const tools = document.getElementById('tools');
   const pads = [document.getElementById('pad-left'), document.getElementById('pad-right')];
-  let lastError = '';
   let shown = null;  // what the message line says, in the chosen language
 
   // --- the language -------------------------------------------------------------------
@@ -84,11 +86,12 @@
     if (shown) message.textContent = shown();
   }
 
-  // The game's own texts follow through the calls its web build exports (where it has them).
-  const gameHas = (name) => window.Module && Module.calledRun && typeof Module['_' + name] === 'function' &&
-    typeof Module.ccall === 'function';
-  function tellGameLanguage() {
-    if (gameHas('tegularis_set_language')) Module.ccall('tegularis_set_language', null, ['string'], [language]);
+  // What the page tells the game (see game.js): posted to its worker, or straight to it.
+  let gameWorker = null;
+  function control(message) {
+    if (gameWorker) gameWorker.postMessage({ control: message });
+    else if (window.Module && Module.control) Module.control(message);
+    else if (window.Module) Module.early.push(message);  // the game's code is on its way
   }
 
   languageButton.addEventListener('click', () => {
@@ -102,18 +105,18 @@
       try { history.replaceState(history.state, '', address); } catch { /* a sandboxed frame */ }
     }
     showLanguage();
-    tellGameLanguage();
+    control({ language });
     canvas.focus();
   });
 
   // The labels of the keys the game names (Z, X, G) on the player's keyboard layout.
   function tellKeyLabels() {
     const keyboard = navigator.keyboard;
-    if (!keyboard || !keyboard.getLayoutMap || !gameHas('tegularis_set_key_label')) return;
+    if (!keyboard || !keyboard.getLayoutMap) return;
     keyboard.getLayoutMap().then((map) => {
       for (const code of ['KeyZ', 'KeyX', 'KeyG']) {
         const label = map.get(code);
-        if (label) Module.ccall('tegularis_set_key_label', null, ['string', 'string'], [code, label]);
+        if (label) control({ keyLabel: code, label });
       }
     }, () => {});
   }
@@ -160,23 +163,28 @@
   const waiting = {};  // file -> how its promise ends
   const arrived = (file) => new Promise((resolve, reject) => { waiting[file] = { resolve, reject }; });
   const compiled = arrived('tegularis.wasm');
-  const font = arrived('ipag.ttf').then((bytes) => new Uint8Array(bytes));
-  compiled.catch(() => {});  // reported when the game asks for them
+  const font = arrived('ipag.ttf');
+  compiled.catch(() => {});  // reported as they fail
   font.catch(() => {});
+  const failAll = (error) => {
+    failWith(error);
+    for (const file of Object.keys(waiting)) waiting[file].reject(error);
+  };
   function hear(message) {
     const file = message.file;
-    if (message.got !== undefined) {
+    if (message.game) {
+      heardFromGame(message.game);
+    } else if (message.got !== undefined) {
       received[file] = { got: message.got, total: message.total };
       showProgress();
     } else if (message.status !== undefined) {
-      waiting[file].reject(notLoaded(file, message.status));
+      failAll(notLoaded(file, message.status));
     } else if (message.error !== undefined) {
-      waiting[file].reject(new Error(message.error));
+      failAll(new Error(message.error));
     } else {
       waiting[file].resolve(message.module || message.bytes);
     }
   }
-  const failAll = (error) => { for (const file of Object.keys(waiting)) waiting[file].reject(error); };
   // Where the page cannot start a worker, it loads the files itself. Opened from the disk
   // (file://), the browser starts no worker and fetches no file: tegularis-files.js (in the
   // zip only) brings the two files along instead.
@@ -205,8 +213,15 @@
   if (location.protocol === 'file:') {
     loadOnPage(['loader.js', 'tegularis-files.js'], fromFilesScript);
   } else if (loader) {
-    const loaderFailed = () => failAll(notLoaded('loader.js', 0));
-    loader.worker.onmessage = (event) => hear(event.data);
+    // A worker that fails after it has spoken (it tells the sizes at once) ran: the game
+    // in it could not go on.
+    const loaderFailed = () => failAll(ran
+      ? Object.assign(new Error(TEXTS.en.failedStart), { why: () => t.failedStart }) : notLoaded('loader.js', 0));
+    let ran = loader.said.length > 0;
+    loader.worker.onmessage = (event) => {
+      ran = true;
+      hear(event.data);
+    };
     loader.worker.onerror = loaderFailed;
     for (const said of loader.said.splice(0)) hear(said);
     if (loader.failed) loaderFailed();
@@ -228,10 +243,10 @@
   if (document.fullscreenEnabled === false) fullscreenButton.hidden = true;
 
   // --- keys -------------------------------------------------------------------------
-  // The game reads keys by their place on the keyboard (KeyboardEvent.code) from the
-  // window; these listeners run first. F11 and Alt+Enter belong to the page; arrows and
-  // space never scroll it (nor the page around it, where it is embedded).
-  const NO_SCROLL = new Set(['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'Space']);
+  // The page hands the game every key by its place on the keyboard (KeyboardEvent.code).
+  // F11 and Alt+Enter belong to the page; arrows and space never scroll it (nor the page
+  // around it, where it is embedded), and Tab and Backspace never move the focus or go back.
+  const NO_SCROLL = new Set(['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'Space', 'Tab', 'Backspace']);
   function onKey(event) {
     const enter = event.code === 'Enter' || event.code === 'NumpadEnter';
     if (event.code === 'F11' || (enter && event.altKey)) {
@@ -241,9 +256,14 @@
       return;
     }
     if (NO_SCROLL.has(event.code)) event.preventDefault();
+    if (!event.repeat) control({ key: event.code, down: event.type === 'keydown' });
   }
   window.addEventListener('keydown', onKey, true);
   window.addEventListener('keyup', onKey, true);
+  // Away from the page, the game lets go of its keys; hidden, it runs no pass.
+  window.addEventListener('blur', () => control({ focus: false }));
+  window.addEventListener('focus', () => control({ focus: true }));
+  document.addEventListener('visibilitychange', () => control({ hidden: document.hidden }));
 
   // One key going down or up, as the keyboard would send it: the touch controls and the
   // page's checks play through here, so they take the same path as real keys.
@@ -407,51 +427,79 @@
     navigator.serviceWorker.register('sw.js').catch(() => { /* the page still plays, just not offline */ });
   }
 
+  // --- the pad, for a game in a worker (which sees no pad itself) --------------------
+  let padWatched = false;
+  function watchPad() {
+    if (!gameWorker || padWatched) return;
+    padWatched = true;
+    let sent = 'null';
+    const look = () => {
+      let pad = null;
+      try {
+        pad = Array.from(navigator.getGamepads ? navigator.getGamepads() : []).find((p) => p && p.connected !== false) || null;
+      } catch { /* no pads to see */ }
+      const state = pad && {
+        buttons: Array.from(pad.buttons).reduce((bits, b, i) => (i < 32 && b && b.pressed ? bits | (1 << i) : bits), 0),
+        x: Number(pad.axes[0]) || 0, y: Number(pad.axes[1]) || 0,
+      };
+      const said = JSON.stringify(state);
+      if (said !== sent) {
+        sent = said;
+        control({ pad: state });
+      }
+      if (pad) requestAnimationFrame(look);
+      else padWatched = false;
+    };
+    look();
+  }
+  window.addEventListener('gamepadconnected', watchPad);
+
   // --- the game ---------------------------------------------------------------------
-  let fontState = 0;  // 1 in the game's file system, -1 failed to load
-  window.Module = {
-    canvas: canvas,
-    arguments: ['--lang', language],
-    print: (line) => console.log(line),
-    printErr: (line) => {
-      console.error(line);
-      lastError = line.replace(/^tegularis: /, '');
-    },
-    instantiateWasm: (imports, receive) => {
-      compiled.then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
-        .catch(failWith);
-      return {};
-    },
-    // The game opens its window at once and starts in the first frame after the font is in
-    // its file system.
-    preRun: [() => {
-      font.then((bytes) => {
-        Module.FS.writeFile('/ipag.ttf', bytes, { canOwn: true });  // the array is the file's
-        fontState = 1;
-      }, (error) => {
-        fontState = -1;
-        failWith(error);
-      });
-    }],
-    fontState: () => fontState,
-    onStarted: () => {
+  function heardFromGame(event) {
+    if (event.event === 'started') {
       canvas.focus();
       tellKeyLabels();
-    },
-    onFirstFrame: () => {
+    } else if (event.event === 'firstFrame') {
       loading.hidden = true;
       keepOffline();
-    },
-    onStartFailed: () => fail(lastError || (() => t.failedStart)),
-    onGameEnd: () => say(() => t.ended),
-    onAbort: (what) => fail(lastError || String(what)),
-    // For the page's checks only.
-    sendKey: sendKey,
-  };
+    } else if (event.event === 'ended') {
+      say(() => t.ended);
+    } else if (event.event === 'failed') {
+      fail(event.why || (() => t.failedStart));
+    }
+  }
+  // In the loader's worker, on the canvas handed over to it, where the browser can; else here.
+  function startGame() {
+    if (loader && typeof canvas.transferControlToOffscreen === 'function') {
+      let offscreen = null;
+      try { offscreen = canvas.transferControlToOffscreen(); } catch { /* the game runs on the page */ }
+      if (offscreen) {
+        gameWorker = loader.worker;
+        const start = { canvas: offscreen, language, hidden: document.hidden };
+        if (window.allowPasses !== undefined) start.allowPasses = window.allowPasses;  // the page's checks
+        gameWorker.postMessage({ play: start }, [offscreen]);
+        watchPad();
+        return;
+      }
+    }
+    if (loader) loader.worker.postMessage({ handOver: true });
+    window.Module = {
+      canvas: canvas,
+      arguments: ['--lang', language],
+      pageHidden: document.hidden,
+      files: { code: compiled, font: font },
+      tell: heardFromGame,
+      early: [],  // what the page told the game before its code came
+      // For the page's checks only.
+      sendKey: sendKey,
+    };
+    script('tegularis.js').catch(failAll);
+  }
 
   showLanguage();
   relayout();
   if (typeof WebAssembly !== 'object') fail(() => t.noWasm);
+  else startGame();
   window.addEventListener('error', (event) => {
     if (event.target && event.target.tagName === 'SCRIPT') {
       const file = event.target.src.split('/').pop();

@@ -1,17 +1,22 @@
 // The SDL platform in a web browser: the font is the one file the page brings along
-// (written into the page's file system before the game starts), SDL's only video driver
-// is the page's canvas, and a failed start reaches the page as one line (the page shows
-// it). The page's animation frames pace the game and a hidden page gets none, so nothing
-// here waits.
+// (written into the game's file system before the game starts), the picture goes onto the
+// page's canvas (or the worker's copy of it), and a failed start reaches the page as one
+// line (the page shows it). SDL itself sees no page (its window is its dummy driver's):
+// the page hands the game its keys, focus and pad, so that the game runs the same on the
+// page or in a worker, where there is no page to see. The browser's animation frames pace
+// the game and a hidden page gets none, so nothing here waits.
 #include <emscripten/emscripten.h>
 
 #include <SDL2/SDL.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/platform.h"
+#include "platform/sdl_platform.h"
 #include "platform/sdl_target.h"
 #include "platform/sdl_target_web.h"
 
@@ -21,6 +26,15 @@ const char* const FONT_FILE = "/ipag.ttf";
 double frame_time_ms = -1.0;      // none yet: the page's own clock
 std::vector<std::uint8_t> shown;  // the picture on the canvas, as the game drew it
 std::vector<std::uint8_t> rgba;   // the same in the canvas's byte order
+SDL_Joystick* page_pad = nullptr;  // the pad the page sees, as SDL's virtual joystick
+int page_pad_index = -1;
+// The browser's standard layout of a pad, as a game controller mapping.
+constexpr int STANDARD_BUTTONS = 17;
+constexpr int STANDARD_AXES = 4;
+const char* const STANDARD_LAYOUT =
+    "a:b0,b:b1,x:b2,y:b3,leftshoulder:b4,rightshoulder:b5,lefttrigger:b6,righttrigger:b7,back:b8,start:b9,"
+    "leftstick:b10,rightstick:b11,dpup:b12,dpdown:b13,dpleft:b14,dpright:b15,guide:b16,leftx:a0,lefty:a1,"
+    "rightx:a2,righty:a3,";
 
 // Whether the two pictures are the same, 8 bytes at a time: byte by byte (memcmp here) the
 // comparison was most of a pass's time until the browser had optimised the game's code.
@@ -87,7 +101,12 @@ EM_JS(int, take_picture_lost, (), {
     return lost ? 1 : 0;
 });
 
-void target_prepare_sdl() {}
+void target_prepare_sdl() {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    // The dummy driver's window never has the keyboard focus, without which SDL would
+    // drop the pad's input; the page says when the player is away instead.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+}
 
 const char* target_no_display_hint() { return "this browser gave the game no canvas to draw on"; }
 
@@ -126,3 +145,65 @@ bool target_frame_time_ms(double& ms) {
 std::vector<std::string> target_preferred_languages() { return {}; }
 
 bool target_knows_key_labels() { return false; }
+
+void web_key(int scancode, bool down) {
+    if (scancode <= SDL_SCANCODE_UNKNOWN || scancode >= SDL_NUM_SCANCODES || SDL_WasInit(SDL_INIT_EVENTS) == 0) return;
+    SDL_Window* window = sdl_window();
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.windowID = window != nullptr ? SDL_GetWindowID(window) : 0;
+    event.key.keysym.scancode = static_cast<SDL_Scancode>(scancode);
+    event.key.keysym.sym = SDL_GetKeyFromScancode(event.key.keysym.scancode);
+    SDL_PushEvent(&event);
+}
+
+void web_focus(bool focused) {
+    SDL_Window* window = sdl_window();
+    if (window == nullptr) return;
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = focused ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+    event.window.windowID = SDL_GetWindowID(window);
+    SDL_PushEvent(&event);
+}
+
+void web_set_pad(bool plugged, unsigned buttons, double x, double y) {
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0) return;
+    if (!plugged) {
+        if (page_pad != nullptr) SDL_JoystickClose(page_pad);
+        if (page_pad_index >= 0) SDL_JoystickDetachVirtual(page_pad_index);
+        page_pad = nullptr;
+        page_pad_index = -1;
+        return;
+    }
+    if (page_pad == nullptr) {
+        // A joystick with the browser's standard layout of buttons and axes, and the game
+        // controller mapping that says so.
+        SDL_VirtualJoystickDesc desc{};
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        desc.naxes = STANDARD_AXES;
+        desc.nbuttons = STANDARD_BUTTONS;
+        desc.name = "pad";
+        page_pad_index = SDL_JoystickAttachVirtualEx(&desc);
+        if (page_pad_index < 0) return;
+        char guid[33];
+        SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(page_pad_index), guid, sizeof guid);
+        SDL_GameControllerAddMapping((std::string(guid) + ",pad," + STANDARD_LAYOUT).c_str());
+        page_pad = SDL_JoystickOpen(page_pad_index);
+        if (page_pad == nullptr) {
+            SDL_JoystickDetachVirtual(page_pad_index);
+            page_pad_index = -1;
+            return;
+        }
+    }
+    for (int i = 0; i < STANDARD_BUTTONS; ++i) SDL_JoystickSetVirtualButton(page_pad, i, ((buttons >> i) & 1u) != 0 ? 1 : 0);
+    const auto axis = [](double v) {
+        if (std::isnan(v)) return Sint16{0};
+        const double clamped = v < -1.0 ? -1.0 : (v > 1.0 ? 1.0 : v);
+        return static_cast<Sint16>(clamped < 0 ? clamped * 32768.0 : clamped * 32767.0);
+    };
+    SDL_JoystickSetVirtualAxis(page_pad, 0, axis(x));
+    SDL_JoystickSetVirtualAxis(page_pad, 1, axis(y));
+}

@@ -9,7 +9,7 @@ import { readFile, readdir, rm, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import {
-  closeBrowser, dist, feed, launchBrowser, nativeReplay, nodeReplay, openPage, root, run,
+  closeBrowser, dist, feed, holdAtStart, inGame, launchBrowser, nativeReplay, nodeReplay, openPage, root, run,
   scriptPasses, startServer, tempDir, waitForPasses,
 } from './lib.mjs';
 
@@ -75,15 +75,16 @@ console.log(`page download without the font: ${kb(plain)}, gzipped ${kb(zipped)}
 const { server, url } = await startServer();
 const browser = await launchBrowser();
 try {
+  // The first frame: when the page's loading bar gives way to the game's picture.
+  const firstFrame = `(() => {
+    new MutationObserver(() => {
+      const loading = document.getElementById('loading');
+      if (loading && loading.hidden && window.firstFrame === undefined) window.firstFrame = performance.now();
+    }).observe(document, { subtree: true, attributes: true, attributeFilter: ['hidden'] });
+  })()`;
   const loads = [];
   for (let i = 0; i < 5; ++i) {
-    const page = await openPage(browser, url, `(() => {
-      let module;
-      Object.defineProperty(window, 'Module', { configurable: true, get: () => module, set: (m) => {
-        module = m;
-        m.afterPass = (n) => { if (n === 2) window.firstFrame = performance.now(); };
-      } });
-    })()`);
+    const page = await openPage(browser, url, firstFrame);
     await page.waitForFunction(() => window.firstFrame !== undefined, { timeout: 60000 });
     loads.push(await page.evaluate(() => window.firstFrame));
     await page.close();
@@ -92,13 +93,6 @@ try {
   console.log(`page load to first frame: median ${loads[2].toFixed(0)} ms (of ${loads.map((t) => t.toFixed(0)).join(', ')})`);
 
   // A slow connection: the first visit with nothing cached, then the repeat visit.
-  const firstFrame = `(() => {
-    let module;
-    Object.defineProperty(window, 'Module', { configurable: true, get: () => module, set: (m) => {
-      module = m;
-      m.afterPass = (n) => { if (n === 2) window.firstFrame = performance.now(); };
-    } });
-  })()`;
   const visit = async (context, throttled) => {
     const page = await context.newPage();
     if (throttled) await page.emulateNetworkConditions({ download: 10e6 / 8, upload: 10e6 / 8, latency: 40 });
@@ -146,19 +140,16 @@ try {
   for (const ratio of [3, 2, 1]) {
     const page = await browser.newPage();
     await page.setViewport({ width: 844, height: 390, deviceScaleFactor: ratio, isMobile: true, hasTouch: true, isLandscape: true });
-    await page.evaluateOnNewDocument(`(() => {
-      let module;
-      Object.defineProperty(window, 'Module', { configurable: true, get: () => module, set: (m) => {
-        module = m;
-        if (!m.beforePass) m.beforePass = () => false;
-        m.afterPass = (n, ms) => { (window.passTimes = window.passTimes || []).push([performance.now(), ms, Module._tegularis_scene()]); };
-      } });
-    })()`);
+    await page.evaluateOnNewDocument(`(${holdAtStart})(0)`);
     await page.goto(url, { waitUntil: 'load' });
     if (await page.$eval('#pad-left', (p) => p.hidden)) throw new Error('no touch controls on the phone');
+    await inGame(page, () => {
+      self.passTimes = [];
+      Module.afterPass = (n, ms) => { self.passTimes.push([performance.now(), ms, Module._tegularis_scene()]); };
+    });
     await feed(page, passes, passes.length);
     await waitForPasses(page, 60 + 600, 120000);
-    const times = (await page.evaluate(() => window.passTimes)).slice(60, 660);
+    const times = (await inGame(page, () => self.passTimes)).slice(60, 660);
     const canvas = await page.$eval('#canvas', (c) => `${c.width} x ${c.height}`);
     const inPlay = times.filter((t) => t[2] === 1);
     const seconds = (times[times.length - 1][0] - times[0][0]) / 1000;

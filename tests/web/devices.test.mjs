@@ -12,8 +12,8 @@ import { join } from 'node:path';
 import { brotliDecompressSync, gunzipSync } from 'node:zlib';
 import { after, before, test } from 'node:test';
 import {
-  canvasPicture, closeBrowser, decodePng, differingPixels, dist, holdAtStart, launchBrowser, linuxShot, startServer,
-  waitForPasses,
+  allow, canvasPicture, gameOf, closeBrowser, decodePng, differingPixels, dist, holdAtStart, inGame, launchBrowser, linuxShot,
+  startServer, untilInGame, waitForPasses,
 } from './lib.mjs';
 import { precompress, serve } from '../../web/serve.mjs';
 
@@ -48,10 +48,11 @@ async function openOn(viewport, allow = Infinity, extra = '', address = url) {
   return page;
 }
 
-const passes = (page) => page.evaluate(() => Module._tegularis_passes());
+const passes = (page) => inGame(page, () => Module._tegularis_passes());
 const after_ = async (page, count) => waitForPasses(page, (await passes(page)) + count);
-const player = (page) => page.evaluate(() => ({ x: Module._tegularis_player_x(), y: Module._tegularis_player_y() }));
-const until = (page, check, ...args) => page.waitForFunction(check, { timeout: 30000, polling: 20 }, ...args);
+const player = (page) => inGame(page, () => ({ x: Module._tegularis_player_x(), y: Module._tegularis_player_y() }));
+// Until `check`, run where the game runs, is true.
+const until = (page, check, arg) => untilInGame(page, check, arg);
 
 // The centre of a touch button, by its aria-label (English: the browser here speaks it).
 async function centre(page, label) {
@@ -140,12 +141,12 @@ test('a tap on Down moves the title\'s cursor as the key does: the Linux picture
   const page = await openOn(PHONE_LANDSCAPE, 2, '', url + '?lang=en');
   await waitForPasses(page, 2);
   const finger = await touch(page, 'Down');
-  await page.evaluate(() => { window.allowPasses = 3; });
+  await allow(page, 3);
   await waitForPasses(page, 3);
   await finger.end();
-  await page.evaluate(() => { window.allowPasses = 5; });
+  await allow(page, 5);
   await waitForPasses(page, 5);
-  assert.equal(await page.evaluate(() => Module._tegularis_title_cursor()), 1);
+  assert.equal(await inGame(page, () => Module._tegularis_title_cursor()), 1);
   assert.equal(differingPixels(await phonePicture(page), await linuxShot('2 .\ndown\n2 .\n', 4, 'en')), 0);
   await page.close();
 });
@@ -233,7 +234,7 @@ test('touch gestures play as the keys do', async (t) => {
       // Play starts with the square falling into room 0: it lands first.
       await until(page, () => Module._tegularis_player_y() > 430);
       await after_(page, 3);
-      assert.equal(await page.evaluate(() => Module._tegularis_room()), 0);
+      assert.equal(await inGame(page, () => Module._tegularis_room()), 0);
       await gesture(page);
       assert.deepEqual(page.errors, []);
       await page.close();
@@ -260,7 +261,8 @@ test('on a slow connection the progress bar shows at once and grows until the fi
     name: document.getElementById('progress').getAttribute('aria-label'),
   }));
   assert.deepEqual(first, { shown: true, title: 'TEGULARIS', name: 'Loading' });
-  await until(page, () => document.getElementById('loading').hidden && Module._tegularis_passes() >= 2);
+  await page.waitForFunction(() => document.getElementById('loading').hidden, { timeout: 30000, polling: 20 });
+  await waitForPasses(page, 2);
   const bar = await page.evaluate(() => window.bar);
   const whileShown = bar.filter(([, shown]) => shown).map(([value]) => value);
   assert.ok(new Set(whileShown.filter((v) => v > 0 && v < 100)).size >= 3, `the bar went ${whileShown.join(' ')}`);
@@ -273,11 +275,12 @@ test('once played, the page starts again offline from its cache', async () => {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   await page.goto(url, { waitUntil: 'load' });
-  await until(page, () => window.Module && Module.calledRun && Module._tegularis_passes() >= 2);
+  await waitForPasses(page, 2);
   await page.evaluate(() => navigator.serviceWorker.ready);
   await page.setOfflineMode(true);
   await page.goto(url + '?lang=ja', { waitUntil: 'load' });
-  await until(page, () => window.Module && Module.calledRun && Module._tegularis_passes() >= 2);
+  page.game = undefined;  // the new page's
+  await waitForPasses(page, 2);
   const now = await page.evaluate(() => ({
     message: document.getElementById('message').hidden, lang: document.documentElement.lang,
     controlled: !!navigator.serviceWorker.controller,
@@ -357,7 +360,7 @@ test('a cache is never filled from files of two releases', async () => {
       });
     });
     await page.goto(`http://127.0.0.1:${other.address().port}/`, { waitUntil: 'load' });
-    await until(page, () => window.Module && Module.calledRun && Module._tegularis_passes() >= 2);
+    await waitForPasses(page, 2);
     const outcome = await page.evaluate(async () => {
       const registration = await window.registered;
       const worker = registration && (registration.installing || registration.waiting || registration.active);
@@ -393,21 +396,21 @@ test('inside another origin\'s frame, a click gives the game the keys and the ou
     await page.setViewport({ width: 1000, height: 700 });
     await page.goto(`http://localhost:${portal.address().port}/`, { waitUntil: 'load' });
     const frame = await (await page.$('#game')).contentFrame();
-    // Polled by time: a frame of another origin's animation-frame polling can stall.
-    const until = (check, arg) => frame.waitForFunction(check, { timeout: 30000, polling: 50 }, arg);
-    await until(() => window.Module && Module.calledRun && Module._tegularis_passes() >= 2);
+    const game = await gameOf(page, frame);
+    const until = (check, arg) => untilInGame(page, check, arg, 30000, frame);
+    await until(() => self.Module !== undefined && Module.calledRun && Module._tegularis_passes() >= 2);
     await page.mouse.click(320, 240);
     // The browser hands the focus to the frame a moment after the click, as a player's
     // first key would come.
-    await until(() => document.hasFocus());
+    await frame.waitForFunction(() => document.hasFocus(), { timeout: 30000, polling: 50 });
     const press = async (key) => {
       await page.keyboard.down(key);
-      await until((n) => Module._tegularis_passes() >= n, (await frame.evaluate(() => Module._tegularis_passes())) + 3);
+      await until((n) => Module._tegularis_passes() >= n, (await game.evaluate(() => Module._tegularis_passes())) + 3);
       await page.keyboard.up(key);
-      await until((n) => Module._tegularis_passes() >= n, (await frame.evaluate(() => Module._tegularis_passes())) + 3);
+      await until((n) => Module._tegularis_passes() >= n, (await game.evaluate(() => Module._tegularis_passes())) + 3);
     };
     await press('ArrowDown');
-    assert.equal(await frame.evaluate(() => Module._tegularis_title_cursor()), 1, 'the key did not reach the game');
+    assert.equal(await game.evaluate(() => Module._tegularis_title_cursor()), 1, 'the key did not reach the game');
     for (const key of ['Space', 'ArrowDown', 'ArrowUp', 'ArrowDown', 'Space']) await press(key);
     assert.equal(await page.evaluate(() => window.scrollY), 0);
     // Full screen is offered only where the frame allows it.
@@ -468,7 +471,7 @@ test('the language button switches the game\'s drawn texts at once', async () =>
   await waitForPasses(page, 2);
   assert.equal(differingPixels(await canvasPicture(page), await linuxShot('2 .\n', 1, 'en')), 0, 'not the English title');
   await page.click('#language');
-  await page.evaluate(() => { window.allowPasses = 4; });
+  await allow(page, 4);
   await waitForPasses(page, 4);
   const japanese = await linuxShot('4 .\n', 3, 'ja');
   assert.equal(differingPixels(await canvasPicture(page), japanese), 0, 'not the Japanese title');

@@ -187,7 +187,8 @@ export async function openPage(browser, url, beforeLoad) {
 }
 
 // Runs in the page before its own scripts: the game starts held (no pass runs until a
-// check lets it go) unless `allow` passes are granted.
+// check lets it go, with allow()) unless `allow` passes are granted. The page hands the
+// number to the game's worker; a game on the page holds here.
 export function holdAtStart(allow) {
   let module;
   window.allowPasses = allow;
@@ -201,27 +202,69 @@ export function holdAtStart(allow) {
   });
 }
 
-// Installs the feed: pass n (from 1) holds the keys of feed[n - 1], sent through the page's
-// key path as key downs and ups; after `holdAfter` passes the game is held.
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Where the page's game runs, to look at it: the worker that loaded its files (the page
+// handed it the canvas), or the page itself (from the disk, or where the browser cannot
+// hand a canvas to a worker). `frame`: a frame of the page's, else its main frame.
+export async function gameOf(page, frame = page.mainFrame()) {
+  if (frame === page.mainFrame() && page.game) return page.game;
+  const deadline = Date.now() + 30000;
+  for (;;) {
+    if (await frame.evaluate(() => window.Module !== undefined)) return frame;
+    const origin = new URL(frame.url()).origin;
+    const worker = page.workers().find((w) => w.url() === `${origin}/loader.js`);
+    // The game is there once the page has told the worker to run it.
+    if (worker && await worker.evaluate(() => self.Module !== undefined)) {
+      if (frame === page.mainFrame()) page.game = worker;
+      return worker;
+    }
+    if (Date.now() > deadline) throw new Error(`no game found on ${frame.url()}`);
+    await sleep(50);
+  }
+}
+
+// Evaluates `check` where the game runs until it is true (polled, as a frame's own
+// animation frames can stall).
+export async function untilInGame(page, check, arg, timeout = 30000, frame = undefined) {
+  const game = await gameOf(page, frame);
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    if (await game.evaluate(check, arg)) return;
+    if (Date.now() > deadline) throw new Error(`timed out after ${timeout} ms: ${check}`);
+    await sleep(20);
+  }
+}
+
+export async function inGame(page, look, ...args) {
+  return (await gameOf(page)).evaluate(look, ...args);
+}
+
+// Lets a held game run up to pass `count`.
+export async function allow(page, count) {
+  await inGame(page, (n) => { self.allowPasses = n; }, count);
+}
+
+// Installs the feed: pass n (from 1) holds the keys of feed[n - 1], sent as key downs and
+// ups (through the page's key path where the game runs on the page, straight to it in its
+// worker); after `holdAfter` passes the game is held.
 export async function feed(page, passes, holdAfter) {
-  await page.evaluate((passes, holdAfter) => {
+  await inGame(page, (passes, holdAfter) => {
     let held = new Set();
-    window.fedPasses = 0;
     Module.beforePass = (n) => {
       if (n > holdAfter) return false;
       const want = new Set(n <= passes.length ? passes[n - 1] : []);
       for (const code of held) if (!want.has(code)) Module.sendKey(code, false);
       for (const code of want) if (!held.has(code)) Module.sendKey(code, true);
       held = want;
-      window.fedPasses = n;
       return true;
     };
   }, passes, holdAfter);
 }
 
 export async function waitForPasses(page, count, timeout = 120000) {
-  await page.waitForFunction((count) => window.Module && Module.calledRun && Module._tegularis_passes() >= count,
-    { timeout, polling: 50 }, count);
+  await untilInGame(page, (count) => self.Module !== undefined && Module.calledRun && Module._tegularis_passes() >= count,
+    count, timeout);
 }
 
 // The canvas alone, as the player sees it at 640 x 480 and scale 1 (the page's buttons over

@@ -9,8 +9,8 @@ import { readdir, readFile, rm } from 'node:fs/promises';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import {
-  canvasPicture, closeBrowser, decodePng, differingPixels, feed, holdAtStart, launchBrowser, linuxShot, openPage,
-  dist, root, run, nativeReplay, scriptPasses, startServer, tempDir, waitForPasses,
+  canvasPicture, closeBrowser, decodePng, differingPixels, feed, gameOf, holdAtStart, inGame, launchBrowser,
+  linuxShot, openPage, dist, root, run, nativeReplay, scriptPasses, startServer, tempDir, untilInGame, waitForPasses,
 } from './lib.mjs';
 
 const TITLE = 0, PLAY = 1, RESULT = 5;
@@ -18,6 +18,8 @@ let server, url, browser;
 // The pages here speak the game's own language, whatever the browser's (devices.test.mjs
 // checks the choice).
 const JA = '?lang=ja';
+// A browser that cannot hand a canvas to a worker: the game runs on the page.
+const ON_THE_PAGE = 'delete HTMLCanvasElement.prototype.transferControlToOffscreen;';
 
 async function open(allow = 0, extra) {
   const page = await openPage(browser, url + JA, `(${holdAtStart})(${allow}); ${extra || ''}`);
@@ -33,7 +35,7 @@ function assertLocalOnly(page) {
   assert.deepEqual(page.errors, []);
 }
 
-const state = (page) => page.evaluate(() => ({
+const state = (page) => inGame(page, () => ({
   passes: Module._tegularis_passes(), scene: Module._tegularis_scene(), room: Module._tegularis_room(),
   cursor: Module._tegularis_title_cursor(), goal: Module._tegularis_goal(), score: Module._tegularis_total_score(),
 }));
@@ -96,14 +98,14 @@ test('a canvas that loses its drawing context keeps the game going and gets the 
   const page = await open(Infinity);
   await waitForPasses(page, 2);
   // Lost: the cursor moves, nothing can be drawn, and the game runs on.
-  await page.evaluate(() => { Module.tegularisContext.isContextLost = () => true; });
+  await inGame(page, () => { Module.tegularisContext.isContextLost = () => true; });
   await page.keyboard.down('ArrowDown');
-  await page.waitForFunction(() => Module._tegularis_title_cursor() === 1, { timeout: 20000, polling: 20 });
+  await untilInGame(page, () => Module._tegularis_title_cursor() === 1);
   await page.keyboard.up('ArrowDown');
   await waitForPasses(page, (await state(page)).passes + 5);
   assert.equal(await page.$eval('#message', (m) => m.hidden), true);
   // Restored blank: the picture of now goes on, though the game drew it before.
-  await page.evaluate(() => {
+  await inGame(page, () => {
     const context = Module.tegularisContext;
     delete context.isContextLost;
     context.fillStyle = '#808080';
@@ -119,7 +121,7 @@ test('a canvas that loses its drawing context keeps the game going and gets the 
 test('held keys move the cursor and start play', async () => {
   const page = await open(Infinity);
   await waitForPasses(page, 1);
-  const waitFor = (check) => page.waitForFunction(check, { timeout: 20000, polling: 20 });
+  const waitFor = (check) => untilInGame(page, check);
   await page.keyboard.down('ArrowDown');
   await waitFor(() => Module._tegularis_title_cursor() === 1);
   await page.keyboard.up('ArrowDown');
@@ -148,9 +150,9 @@ test('keys are let go when the page loses focus, and a hidden page runs no pass'
   const page = await open(Infinity, hiding);
   await waitForPasses(page, 1);
   await page.keyboard.down('Enter');
-  await page.waitForFunction(() => Module._tegularis_scene() === 1, { timeout: 20000 });
+  await untilInGame(page, () => Module._tegularis_scene() === 1);
   await page.keyboard.up('Enter');
-  const x = () => page.evaluate(() => Module._tegularis_player_x());
+  const x = () => inGame(page, () => Module._tegularis_player_x());
   const after = async (count) => waitForPasses(page, (await state(page)).passes + count);
   await page.keyboard.down('ArrowRight');
   await after(10);
@@ -200,24 +202,25 @@ test('a route fed through the page\'s keys reaches its goal\'s result screen', a
 
 // A display at 125 Hz: menus run a pass per frame, play never faster than one per 16 ms.
 test('play keeps 16 ms between frames on a fast display; menus follow the display', async () => {
-  // Each pass is timed by its frame's own time, as the game is: the moment the page's
-  // script runs within the frame varies by a millisecond or more.
-  const fastDisplay = `window.requestAnimationFrame = (f) => setTimeout(() => f(window.frameTime = performance.now()), 8);`;
-  const page = await open(Infinity, fastDisplay);
+  // Each pass is timed by its frame's own time, as the game is: the moment the game's
+  // script runs within the frame varies by a millisecond or more. The display is made fast
+  // where the game runs, from its next frame on.
+  const page = await open(Infinity);
   await waitForPasses(page, 1);
-  await page.evaluate(() => {
-    window.starts = [];
+  await inGame(page, () => {
+    self.requestAnimationFrame = (f) => setTimeout(() => f(self.frameTime = performance.now()), 8);
+    self.starts = [];
     const hold = Module.beforePass;
     Module.beforePass = (n) => {
-      window.starts.push([window.frameTime, Module._tegularis_scene()]);
+      if (self.frameTime !== undefined) self.starts.push([self.frameTime, Module._tegularis_scene()]);
       return hold(n);
     };
   });
-  await page.waitForFunction(() => window.starts.length >= 60, { timeout: 20000 });
+  await untilInGame(page, () => self.starts.length >= 60);
   await page.keyboard.down('Enter');
-  await page.waitForFunction(() => window.starts.filter((s) => s[1] === 1).length >= 60, { timeout: 30000 });
+  await untilInGame(page, () => self.starts.filter((s) => s[1] === 1).length >= 60);
   await page.keyboard.up('Enter');
-  const starts = await page.evaluate(() => window.starts);
+  const starts = await inGame(page, () => self.starts);
   const gaps = (scene) => starts.slice(1).map((s, i) => [s[0] - starts[i][0], s[1], starts[i][1]])
     .filter(([, a, b]) => a === scene && b === scene).map(([gap]) => gap);
   const play = gaps(PLAY);
@@ -251,19 +254,29 @@ function fakePad() {
   };
 }
 
-test('the first pad runs the square with its D-pad and stick, plugged in or out at any time', async () => {
-  const page = await open(Infinity, `(${fakePad})();`);
+// In its worker the game hears of the pad from the page; on the page SDL sees it itself.
+test('the first pad runs the square with its D-pad and stick, plugged in or out at any time', async (t) => {
+  for (const [where, browserLacks] of [['in the worker', ''], ['on the page', ON_THE_PAGE]]) {
+    await t.test(where, async () => {
+      const page = await open(Infinity, `(${fakePad})(); ${browserLacks}`);
+      await padRunsTheSquare(page);
+      await page.close();
+    });
+  }
+});
+
+async function padRunsTheSquare(page) {
   await waitForPasses(page, 1);
   await page.keyboard.down('Enter');
-  await page.waitForFunction(() => Module._tegularis_scene() === 1, { timeout: 20000 });
+  await untilInGame(page, () => Module._tegularis_scene() === 1);
   await page.keyboard.up('Enter');
   await page.evaluate(() => window.pad.plug());
   // Runs `setting` for 20 passes and returns how far the square went.
   const travel = async (button, axisX) => {
     await page.evaluate((b, x) => window.pad.set(b, x), button, axisX);
-    const x0 = await page.evaluate(() => Module._tegularis_player_x());
+    const x0 = await inGame(page, () => Module._tegularis_player_x());
     await waitForPasses(page, (await state(page)).passes + 20);
-    const x1 = await page.evaluate(() => Module._tegularis_player_x());
+    const x1 = await inGame(page, () => Module._tegularis_player_x());
     await page.evaluate(() => window.pad.set(-1, 0));
     await waitForPasses(page, (await state(page)).passes + 5);
     return x1 - x0;
@@ -278,8 +291,7 @@ test('the first pad runs the square with its D-pad and stick, plugged in or out 
   assert.equal(await travel(DPAD_RIGHT, 0.9), 0, 'an unplugged pad still ran the square');
   await page.evaluate(() => window.pad.plug());
   assert.ok(await travel(DPAD_RIGHT, 0) > 0, 'the pad plugged in again did not run the square');
-  await page.close();
-});
+}
 
 test('a page whose font, game or loader cannot load says so in one line', async () => {
   for (const file of ['ipag.ttf', 'tegularis.wasm', 'loader.js']) {
@@ -299,10 +311,16 @@ test('a page whose font, game or loader cannot load says so in one line', async 
   }
 });
 
-// The game's files come through a worker; a page that cannot start one loads them itself.
-test('the game starts from a server that sends its code under another type, and without a worker', async () => {
+// The game's files come through a worker, which runs the game on the canvas the page hands
+// it; a browser that cannot hand a canvas over gets the files on the page and runs the game
+// there, and a page that cannot start a worker loads the files itself.
+test('the game starts from a server that sends its code under another type, without a worker, and on the page', async () => {
   const wasm = await readFile(join(dist, 'web', 'tegularis.wasm'));
-  for (const [type, noWorker, asked] of [['application/octet-stream', false, 2], ['application/wasm', true, 1]]) {
+  for (const [type, browserLacks, asked, where] of [
+    ['application/octet-stream', '', 2, 'worker'],
+    ['application/wasm', 'window.Worker = undefined;', 1, 'page'],
+    ['application/wasm', ON_THE_PAGE, 1, 'page'],
+  ]) {
     let sent = 0;
     const other = await startServer({ 'tegularis.wasm': (request, response) => {
       // The service worker's copy for offline play, once the game runs, is not the game's.
@@ -312,10 +330,12 @@ test('the game starts from a server that sends its code under another type, and 
     try {
       const page = await browser.newPage();
       await page.evaluateOnNewDocument(`(${holdAtStart})(2)`);
-      if (noWorker) await page.evaluateOnNewDocument('window.Worker = undefined;');
-      await page.goto(other.url, { waitUntil: 'load' });
+      if (browserLacks) await page.evaluateOnNewDocument(browserLacks);
+      await page.goto(other.url + JA, { waitUntil: 'load' });
       await waitForPasses(page, 2);
+      assert.equal((await gameOf(page)) === page.mainFrame() ? 'page' : 'worker', where, browserLacks);
       assert.equal(await page.$eval('#message', (m) => m.hidden), true);
+      assert.equal(differingPixels(await canvasPicture(page), await linuxShot('2 .\n', 1)), 0, browserLacks);
       // Under another type, compiled the slower way from a second fetch.
       assert.equal(sent, asked, `${type}: the game's code was asked for ${sent} times`);
       await page.close();

@@ -1,0 +1,100 @@
+// The game's side of the page, built into tegularis.js: the same wherever the game runs, on
+// the page itself or in the worker that loaded its files (to which the page hands its
+// canvas). Whoever runs it sets up Module first with
+//   canvas     where the picture goes (the page's canvas, or the worker's copy of it);
+//   arguments  the command line (--lang CODE);
+//   files      { code, font }: promises of the compiled code and of the font's bytes (a
+//              file that fails to load has been reported already, and rejects);
+//   tell       hears how the game goes: { event: 'started' }, { event: 'firstFrame' },
+//              { event: 'ended' }, or { event: 'failed', why } (why: the game's own line).
+// The player's input comes in through Module.control(message); see there.
+(function () {
+  let lastError = '';
+  let fontState = 0;  // 1 in the game's file system, -1 failed to load
+  const tell = (event) => Module.tell(event);
+  const failed = (why) => tell({ event: 'failed', why: lastError || why || '' });
+
+  Module.print = (line) => console.log(line);
+  Module.printErr = (line) => {
+    console.error(line);
+    lastError = line.replace(/^tegularis: /, '');
+  };
+  Module.instantiateWasm = (imports, receive) => {
+    Module.files.code.then((module) => WebAssembly.instantiate(module, imports)
+      .then((instance) => receive(instance, module), (error) => failed(String(error && error.message || error))),
+    () => { /* reported by whoever loaded it */ });
+    return {};
+  };
+  // The game opens its window at once and starts in the first frame after the font is in
+  // its file system.
+  Module.preRun = [() => {
+    Module.files.font.then((bytes) => {
+      FS.writeFile('/ipag.ttf', new Uint8Array(bytes), { canOwn: true });  // the array is the file's
+      fontState = 1;
+    }, () => { fontState = -1; });
+  }];
+  Module.fontState = () => fontState;
+  Module.onStarted = () => tell({ event: 'started' });
+  Module.onFirstFrame = () => tell({ event: 'firstFrame' });
+  Module.onStartFailed = () => failed('');
+  Module.onGameEnd = () => tell({ event: 'ended' });
+  Module.onAbort = (what) => failed(String(what));
+
+  // KeyboardEvent.code -> SDL's scan code (the USB usage of the key at that place).
+  const SCANCODES = { Enter: 40, Escape: 41, Backspace: 42, Tab: 43, Space: 44, Minus: 45, Equal: 46,
+    BracketLeft: 47, BracketRight: 48, Backslash: 49, Semicolon: 51, Quote: 52, Backquote: 53, Comma: 54,
+    Period: 55, Slash: 56, CapsLock: 57, PrintScreen: 70, ScrollLock: 71, Pause: 72, Insert: 73, Home: 74,
+    PageUp: 75, Delete: 76, End: 77, PageDown: 78, ArrowRight: 79, ArrowLeft: 80, ArrowDown: 81, ArrowUp: 82,
+    NumLock: 83, NumpadDivide: 84, NumpadMultiply: 85, NumpadSubtract: 86, NumpadAdd: 87, NumpadEnter: 88,
+    Numpad0: 98, NumpadDecimal: 99, IntlBackslash: 100, ContextMenu: 101, Power: 102, NumpadEqual: 103,
+    NumpadComma: 133, IntlRo: 135, KanaMode: 136, IntlYen: 137, Convert: 138, NonConvert: 139, Lang5: 148,
+    ControlLeft: 224, ShiftLeft: 225, AltLeft: 226, MetaLeft: 227, ControlRight: 228, ShiftRight: 229,
+    AltRight: 230, MetaRight: 231 };
+  for (let i = 0; i < 26; ++i) SCANCODES['Key' + String.fromCharCode(65 + i)] = 4 + i;
+  for (let i = 1; i <= 9; ++i) {
+    SCANCODES['Digit' + i] = 29 + i;
+    SCANCODES['Numpad' + i] = 88 + i;
+  }
+  SCANCODES.Digit0 = 39;
+  for (let i = 1; i <= 12; ++i) SCANCODES['F' + i] = 57 + i;
+  for (let i = 13; i <= 15; ++i) SCANCODES['F' + i] = 91 + i;
+
+  // What the page hands the game, one message at a time:
+  //   { key: code, down }     a key (KeyboardEvent.code) going down or up;
+  //   { focus }               the page gaining or losing the player (losing lets go of keys);
+  //   { hidden }              the page hidden (no pass runs) or shown again;
+  //   { pad }                 the first pad as the page sees it, null when none: { buttons,
+  //                           x, y }, bit i of buttons for button i of the standard layout
+  //                           (only where the game cannot see the pad itself: a worker);
+  //   { language }            the texts' language from the next frame on ("ja", "en");
+  //   { keyLabel: code, label }  what the player's layout prints on the key at that place.
+  // Until the game runs, all but `hidden` wait (with what the page told before this code
+  // came, in Module.early).
+  let waiting = Array.isArray(Module.early) ? Module.early : [];
+  function apply(message) {
+    if (message.hidden !== undefined) {
+      Module.pageHidden = Boolean(message.hidden);
+    } else if (message.key !== undefined) {
+      const scancode = SCANCODES[message.key];
+      if (scancode) Module._tegularis_key(scancode, message.down ? 1 : 0);
+    } else if (message.focus !== undefined) {
+      Module._tegularis_focus(message.focus ? 1 : 0);
+    } else if (message.pad !== undefined) {
+      const pad = message.pad;
+      Module._tegularis_pad(pad ? 1 : 0, pad ? pad.buttons >>> 0 : 0, pad ? Number(pad.x) || 0 : 0, pad ? Number(pad.y) || 0 : 0);
+    } else if (message.language !== undefined) {
+      Module.ccall('tegularis_set_language', null, ['string'], [String(message.language)]);
+    } else if (message.keyLabel !== undefined) {
+      Module.ccall('tegularis_set_key_label', null, ['string', 'string'], [String(message.keyLabel), String(message.label)]);
+    }
+  }
+  Module.control = (message) => {
+    if (message.hidden !== undefined || !waiting) apply(message);
+    else waiting.push(message);
+  };
+  Module.postRun = [() => {
+    const early = waiting;
+    waiting = null;
+    for (const message of early) apply(message);
+  }];
+})();
