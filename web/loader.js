@@ -84,12 +84,18 @@ function loadGame(tell, fetchFile) {
   }).then((bytes) => tell({ file: font, bytes }, [bytes])).catch(failed(font));
 }
 
-// The worker. The page says where the game runs: { play: { canvas, language, hidden } }
-// (here; `allowPasses`, for the page's checks, holds the game after that many passes) or
-// { handOver: true } (on the page: the files go there). Then { control } messages carry the
-// player's input to the game here. It tells the page the bytes as they come, a file that
-// failed, and { game: event } as the game goes.
+// The worker. It tells the page first whether the game can run here: { worker: { canPlay } }
+// (a canvas to draw on and animation frames). The page says where the game runs: { play:
+// { canvas, language, hidden } } (here; `allowPasses`, for the page's checks, holds the
+// game after that many passes) or { handOver: true } (on the page: the files go there).
+// Then { control } messages carry the player's input to the game here. It tells the page
+// the bytes as they come, a file that failed, and { game: event } as the game goes.
 if (typeof WorkerGlobalScope !== 'undefined' && self instanceof WorkerGlobalScope) {
+  let canPlay = false;
+  try {
+    canPlay = typeof self.requestAnimationFrame === 'function' && new OffscreenCanvas(1, 1).getContext('2d') !== null;
+  } catch { /* the game runs on the page */ }
+  self.postMessage({ worker: { canPlay } });
   const ready = {};  // file -> { promise, resolve, reject }
   for (const file of ['tegularis.wasm', 'ipag.ttf']) {
     ready[file] = {};

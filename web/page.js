@@ -174,6 +174,8 @@
     const file = message.file;
     if (message.game) {
       heardFromGame(message.game);
+    } else if (message.worker) {
+      startGame(message.worker.canPlay);
     } else if (message.got !== undefined) {
       received[file] = { got: message.got, total: message.total };
       showProgress();
@@ -210,23 +212,28 @@
     Promise.all(scripts.map(script)).then(() => loadGame(hear, fetchFile)).catch(failAll);
   }
   const loader = window.tegularisLoader;
-  if (location.protocol === 'file:') {
-    loadOnPage(['loader.js', 'tegularis-files.js'], fromFilesScript);
-  } else if (loader) {
-    // A worker that fails after it has spoken (it tells the sizes at once) ran: the game
-    // in it could not go on.
-    const loaderFailed = () => failAll(ran
-      ? Object.assign(new Error(TEXTS.en.failedStart), { why: () => t.failedStart }) : notLoaded('loader.js', 0));
-    let ran = loader.said.length > 0;
-    loader.worker.onmessage = (event) => {
-      ran = true;
-      hear(event.data);
-    };
-    loader.worker.onerror = loaderFailed;
-    for (const said of loader.said.splice(0)) hear(said);
-    if (loader.failed) loaderFailed();
-  } else {
-    loadOnPage(['loader.js'], (file) => fetch(file));
+  // Once the whole page is set up (the game starts when the worker has said it can run it).
+  function startLoading() {
+    if (location.protocol === 'file:') {
+      loadOnPage(['loader.js', 'tegularis-files.js'], fromFilesScript);
+      startGame(false);
+    } else if (loader) {
+      // A worker that fails after it has spoken (it tells what it can at once) ran: the
+      // game in it could not go on.
+      let ran = loader.said.length > 0;
+      const loaderFailed = () => failAll(ran
+        ? Object.assign(new Error(TEXTS.en.failedStart), { why: () => t.failedStart }) : notLoaded('loader.js', 0));
+      loader.worker.onmessage = (event) => {
+        ran = true;
+        hear(event.data);
+      };
+      loader.worker.onerror = loaderFailed;
+      for (const said of loader.said.splice(0)) hear(said);
+      if (loader.failed) loaderFailed();
+    } else {
+      loadOnPage(['loader.js'], (file) => fetch(file));
+      startGame(false);
+    }
   }
 
   // --- full screen ------------------------------------------------------------------
@@ -468,9 +475,13 @@
       fail(event.why || (() => t.failedStart));
     }
   }
-  // In the loader's worker, on the canvas handed over to it, where the browser can; else here.
-  function startGame() {
-    if (loader && typeof canvas.transferControlToOffscreen === 'function') {
+  // In the loader's worker, on the canvas handed over to it, where the browser can (the
+  // worker says first whether it can draw and be paced there); else here.
+  let started = false;
+  function startGame(workerCanPlay) {
+    if (started || failed) return;
+    started = true;
+    if (workerCanPlay && typeof canvas.transferControlToOffscreen === 'function') {
       let offscreen = null;
       try { offscreen = canvas.transferControlToOffscreen(); } catch { /* the game runs on the page */ }
       if (offscreen) {
@@ -499,7 +510,7 @@
   showLanguage();
   relayout();
   if (typeof WebAssembly !== 'object') fail(() => t.noWasm);
-  else startGame();
+  else startLoading();
   window.addEventListener('error', (event) => {
     if (event.target && event.target.tagName === 'SCRIPT') {
       const file = event.target.src.split('/').pop();
