@@ -1,9 +1,10 @@
 // The page in Debian's headless Chromium, served from 127.0.0.1: nothing requested from
 // elsewhere, the same pixels as the Linux pictures of the same passes, real keys moving
-// the cursor and starting play, a route fed through the page's key path reaching its goal,
-// play paced to 16 ms on a fast display, a one-line message when a file cannot load, a
-// canvas losing its drawing context, the game's code under another type or without a
-// worker, and the zip opened from the disk.
+// the cursor and starting play, a route fed pass by pass reaching its goal,
+// play paced to 16 ms on a fast display, the first pad wherever the game runs, a one-line
+// message when a file cannot load, a canvas losing its drawing context, the game's code
+// under another type, on the page or without a worker, and the zip opened from the disk.
+// The game runs in the worker that loads its files unless a check says otherwise.
 import assert from 'node:assert/strict';
 import { readdir, readFile, rm } from 'node:fs/promises';
 import { join } from 'node:path';
@@ -185,7 +186,7 @@ test('play starts in room 0 with the Linux picture of the same pass', async () =
   await page.close();
 });
 
-test('a route fed through the page\'s keys reaches its goal\'s result screen', async () => {
+test('a route fed pass by pass reaches its goal\'s result screen', async () => {
   const route = await readFile(join(root, 'routes', 'goal-08.txt'), 'utf8');
   const linux = JSON.parse((await run(nativeReplay, ['--quiet', '-'], route)).stdout.toString());
   assert.deepEqual([linux.scene, linux.goal_id], [RESULT, 8]);
@@ -294,7 +295,7 @@ async function padRunsTheSquare(page) {
 }
 
 test('a page whose font, game or loader cannot load says so in one line', async () => {
-  for (const file of ['ipag.ttf', 'tegularis.wasm', 'loader.js']) {
+  for (const file of ['ipag.ttf', 'tegularis.wasm', 'tegularis.js', 'loader.js']) {
     const failing = await startServer({ [file]: (request, response) => response.writeHead(404).end('not found') });
     try {
       const page = await browser.newPage();
