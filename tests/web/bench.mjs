@@ -75,11 +75,14 @@ console.log(`page download without the font: ${kb(plain)}, gzipped ${kb(zipped)}
 const { server, url } = await startServer();
 const browser = await launchBrowser();
 try {
-  // The first frame: when the page's loading bar gives way to the game's picture.
+  // The first frame: when the page's loading bar gives way to the game's picture (not to
+  // a line saying why it cannot start).
   const firstFrame = `(() => {
     new MutationObserver(() => {
-      const loading = document.getElementById('loading');
-      if (loading && loading.hidden && window.firstFrame === undefined) window.firstFrame = performance.now();
+      const loading = document.getElementById('loading'), message = document.getElementById('message');
+      if (loading && loading.hidden && message && message.hidden && window.firstFrame === undefined) {
+        window.firstFrame = performance.now();
+      }
     }).observe(document, { subtree: true, attributes: true, attributeFilter: ['hidden'] });
   })()`;
   const loads = [];

@@ -12,8 +12,8 @@ import { join } from 'node:path';
 import { brotliDecompressSync, gunzipSync } from 'node:zlib';
 import { after, before, test } from 'node:test';
 import {
-  allow, canvasPicture, gameOf, closeBrowser, decodePng, differingPixels, dist, holdAtStart, inGame, launchBrowser, linuxShot,
-  startServer, untilInGame, waitForPasses,
+  allow, canvasPicture, closeBrowser, decodePng, differingPixels, dist, gameOf, holdAtStart, inGame, launchBrowser,
+  linuxShot, startServer, untilInGame, waitForPasses,
 } from './lib.mjs';
 import { precompress, serve } from '../../web/serve.mjs';
 
@@ -279,7 +279,6 @@ test('once played, the page starts again offline from its cache', async () => {
   await page.evaluate(() => navigator.serviceWorker.ready);
   await page.setOfflineMode(true);
   await page.goto(url + '?lang=ja', { waitUntil: 'load' });
-  page.game = undefined;  // the new page's
   await waitForPasses(page, 2);
   const now = await page.evaluate(() => ({
     message: document.getElementById('message').hidden, lang: document.documentElement.lang,

@@ -207,17 +207,15 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 // Where the page's game runs, to look at it: the worker that loaded its files (the page
 // handed it the canvas), or the page itself (from the disk, or where the browser cannot
 // hand a canvas to a worker). `frame`: a frame of the page's, else its main frame.
-export async function gameOf(page, frame = page.mainFrame()) {
-  if (frame === page.mainFrame() && page.game) return page.game;
-  const deadline = Date.now() + 30000;
+export async function gameOf(page, frame = page.mainFrame(), timeout = 30000) {
+  const deadline = Date.now() + timeout;
   for (;;) {
     if (await frame.evaluate(() => window.Module !== undefined)) return frame;
+    // The game is there once the page has told the worker to run it (a worker of a page
+    // just left may still be listed, and answers no more).
     const origin = new URL(frame.url()).origin;
-    const worker = page.workers().find((w) => w.url() === `${origin}/loader.js`);
-    // The game is there once the page has told the worker to run it.
-    if (worker && await worker.evaluate(() => self.Module !== undefined)) {
-      if (frame === page.mainFrame()) page.game = worker;
-      return worker;
+    for (const worker of page.workers().filter((w) => w.url() === `${origin}/loader.js`)) {
+      if (await worker.evaluate(() => self.Module !== undefined).catch(() => false)) return worker;
     }
     if (Date.now() > deadline) throw new Error(`no game found on ${frame.url()}`);
     await sleep(50);
@@ -227,8 +225,8 @@ export async function gameOf(page, frame = page.mainFrame()) {
 // Evaluates `check` where the game runs until it is true (polled, as a frame's own
 // animation frames can stall).
 export async function untilInGame(page, check, arg, timeout = 30000, frame = undefined) {
-  const game = await gameOf(page, frame);
   const deadline = Date.now() + timeout;
+  const game = await gameOf(page, frame, timeout);
   for (;;) {
     if (await game.evaluate(check, arg)) return;
     if (Date.now() > deadline) throw new Error(`timed out after ${timeout} ms: ${check}`);
