@@ -103,7 +103,8 @@ if (typeof WorkerGlobalScope !== 'undefined' && self instanceof WorkerGlobalScop
     ready[file].promise.catch(() => {});  // the page has been told
   }
   // The counts go to the page ten times a second at most (each is a task of the page's),
-  // and always before whatever follows them.
+  // and always before whatever follows them; the first of each file at once, so that the
+  // page knows both sizes before it counts a byte (else the bar would go back).
   const counts = {};  // file -> its latest count, not yet told
   let countsDue = null;
   const tellCounts = () => {
@@ -118,7 +119,7 @@ if (typeof WorkerGlobalScope !== 'undefined' && self instanceof WorkerGlobalScop
     const done = ready[message.file];
     if (message.got !== undefined) {
       counts[message.file] = message;
-      if (message.got >= message.total) tellCounts();
+      if (message.got === 0 || message.got >= message.total) tellCounts();
       else if (countsDue === null) countsDue = setTimeout(tellCounts, 100);
       return;
     }
