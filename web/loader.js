@@ -10,6 +10,7 @@
 // The bytes of the files the progress bar counts (scripts/web writes them in; a server
 // that compresses them gives no other way to know).
 const FILE_BYTES = {/*sizes*/};
+const CODE_FILE = 'tegularis.wasm', FONT_FILE = 'ipag.ttf';
 
 // `tell` gets { file, got, total } as bytes come, then { file, module } for the code,
 // { file, bytes } for the font (`bytes` an ArrayBuffer, given away), or { file, status }
@@ -18,7 +19,7 @@ const FILE_BYTES = {/*sizes*/};
 function loadGame(tell, fetchFile) {
   // Both files' sizes are told first, so that the bar never goes back when the second starts.
   const counted = {};
-  for (const file of ['tegularis.wasm', 'ipag.ttf']) {
+  for (const file of [CODE_FILE, FONT_FILE]) {
     counted[file] = { got: 0, total: FILE_BYTES[file] || 0 };
     tell({ file, got: 0, total: counted[file].total });
   }
@@ -43,13 +44,12 @@ function loadGame(tell, fetchFile) {
 
   // The code is compiled from the body as the network gives it (and the browser keeps the
   // compiled code for the next visit); a copy of the body counts its bytes.
-  const wasm = 'tegularis.wasm';
-  load(wasm).then((response) => {
+  load(CODE_FILE).then((response) => {
     if (response.body) {
       const reader = response.clone().body.getReader();
       const next = () => reader.read().then(({ done, value }) => {
         if (done) return undefined;
-        count(wasm, value.byteLength);
+        count(CODE_FILE, value.byteLength);
         return next();
       });
       next().catch(() => { /* the compiler reports the failure */ });
@@ -57,16 +57,15 @@ function loadGame(tell, fetchFile) {
     return WebAssembly.compileStreaming(response).catch(() =>
       // A server that does not call it application/wasm: fetched again (from the cache) and
       // compiled the slower way.
-      load(wasm).then((again) => again.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes)));
-  }).then((module) => tell({ file: wasm, module })).catch(failed(wasm));
+      load(CODE_FILE).then((again) => again.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes)));
+  }).then((module) => tell({ file: CODE_FILE, module })).catch(failed(CODE_FILE));
 
   // The font's bytes, counted as they come, straight into one array of the size the build
   // wrote in (grown, should the file be larger).
-  const font = 'ipag.ttf';
-  load(font).then((response) => {
+  load(FONT_FILE).then((response) => {
     if (!response.body) return response.arrayBuffer();
     const reader = response.body.getReader();
-    let bytes = new Uint8Array(FILE_BYTES[font] || 0);
+    let bytes = new Uint8Array(FILE_BYTES[FONT_FILE] || 0);
     let size = 0;
     const next = () => reader.read().then(({ done, value }) => {
       if (done) return size === bytes.length ? bytes.buffer : bytes.buffer.slice(0, size);
@@ -77,11 +76,11 @@ function loadGame(tell, fetchFile) {
       }
       bytes.set(value, size);
       size += value.byteLength;
-      count(font, value.byteLength);
+      count(FONT_FILE, value.byteLength);
       return next();
     });
-    return next().catch(() => { throw notLoaded(font, 0); });
-  }).then((bytes) => tell({ file: font, bytes }, [bytes])).catch(failed(font));
+    return next().catch(() => { throw notLoaded(FONT_FILE, 0); });
+  }).then((bytes) => tell({ file: FONT_FILE, bytes }, [bytes])).catch(failed(FONT_FILE));
 }
 
 // The worker. It tells the page first whether the game can run here: { worker: { canPlay } }
@@ -97,14 +96,13 @@ if (typeof WorkerGlobalScope !== 'undefined' && self instanceof WorkerGlobalScop
   } catch { /* the game runs on the page */ }
   self.postMessage({ worker: { canPlay } });
   const ready = {};  // file -> { promise, resolve, reject }
-  for (const file of ['tegularis.wasm', 'ipag.ttf']) {
+  for (const file of [CODE_FILE, FONT_FILE]) {
     ready[file] = {};
     ready[file].promise = new Promise((resolve, reject) => Object.assign(ready[file], { resolve, reject }));
     ready[file].promise.catch(() => {});  // the page has been told
   }
   // The counts go to the page ten times a second at most (each is a task of the page's),
-  // and always before whatever follows them; the first of each file at once, so that the
-  // page knows both sizes before it counts a byte (else the bar would go back).
+  // and always before whatever follows them.
   const counts = {};  // file -> its latest count, not yet told
   let countsDue = null;
   const tellCounts = () => {
@@ -119,7 +117,7 @@ if (typeof WorkerGlobalScope !== 'undefined' && self instanceof WorkerGlobalScop
     const done = ready[message.file];
     if (message.got !== undefined) {
       counts[message.file] = message;
-      if (message.got === 0 || message.got >= message.total) tellCounts();
+      if (message.got >= message.total) tellCounts();
       else if (countsDue === null) countsDue = setTimeout(tellCounts, 100);
       return;
     }
@@ -131,18 +129,20 @@ if (typeof WorkerGlobalScope !== 'undefined' && self instanceof WorkerGlobalScop
       self.postMessage(message);
     }
   }, (file) => fetch(file));
+  // Both sizes, which loadGame told at once, go together: the page knows them both before
+  // it counts a byte (else the bar would go back when the second came).
+  tellCounts();
 
   const handOver = () => {
-    const wasm = 'tegularis.wasm', font = 'ipag.ttf';
-    ready[wasm].promise.then((module) => self.postMessage({ file: wasm, module }), () => {});
-    ready[font].promise.then((bytes) => self.postMessage({ file: font, bytes }, [bytes]), () => {});
+    ready[CODE_FILE].promise.then((module) => self.postMessage({ file: CODE_FILE, module }), () => {});
+    ready[FONT_FILE].promise.then((bytes) => self.postMessage({ file: FONT_FILE, bytes }, [bytes]), () => {});
   };
   const play = (start) => {
     self.Module = {
       canvas: start.canvas,
       arguments: ['--lang', String(start.language)],
       pageHidden: Boolean(start.hidden),
-      files: { code: ready['tegularis.wasm'].promise, font: ready['ipag.ttf'].promise },
+      files: { code: ready[CODE_FILE].promise, font: ready[FONT_FILE].promise },
       tell: (event) => self.postMessage({ game: event }),
       // For the page's checks: a key straight to the game, and a game held from its start.
       sendKey: (code, down) => self.Module.control({ key: code, down }),

@@ -347,9 +347,13 @@
   const BELOW_MIN = 300;   // CSS pixels kept for the controls below an upright picture
   const coarse = window.matchMedia('(pointer: coarse)');
   let touched = false;
-  const padPlugged = () => {
-    try { return Array.from(navigator.getGamepads ? navigator.getGamepads() : []).some((p) => p && p.connected !== false); } catch { return false; }
+  // The first pad plugged in, or null.
+  const firstPad = () => {
+    try {
+      return Array.from(navigator.getGamepads ? navigator.getGamepads() : []).find((p) => p && p.connected !== false) || null;
+    } catch { return null; }
   };
+  const padPlugged = () => firstPad() !== null;
   function place(element, left, top, width, height) {
     Object.assign(element.style, { left: left + 'px', top: top + 'px', width: width + 'px', height: height + 'px' });
   }
@@ -441,10 +445,7 @@
     padWatched = true;
     let sent = 'null';
     const look = () => {
-      let pad = null;
-      try {
-        pad = Array.from(navigator.getGamepads ? navigator.getGamepads() : []).find((p) => p && p.connected !== false) || null;
-      } catch { /* no pads to see */ }
+      const pad = firstPad();
       const state = pad && {
         buttons: Array.from(pad.buttons).reduce((bits, b, i) => (i < 32 && b && b.pressed ? bits | (1 << i) : bits), 0),
         x: Number(pad.axes[0]) || 0, y: Number(pad.axes[1]) || 0,
@@ -477,10 +478,7 @@
   }
   // In the loader's worker, on the canvas handed over to it, where the browser can (the
   // worker says first whether it can draw and be paced there); else here.
-  let started = false;
   function startGame(workerCanPlay) {
-    if (started || failed) return;
-    started = true;
     if (workerCanPlay && typeof canvas.transferControlToOffscreen === 'function') {
       let offscreen = null;
       try { offscreen = canvas.transferControlToOffscreen(); } catch { /* the game runs on the page */ }
