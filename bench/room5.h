@@ -2,7 +2,7 @@
 // lines of sign text every frame. A run that leaves the room starts again from this state.
 #pragma once
 
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 inline GameState room5_state() {
     GameState state = initial_game_state();

@@ -11,7 +11,7 @@
 
 #include "replay/replay_run.h"
 #include "session/script.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 namespace {
 

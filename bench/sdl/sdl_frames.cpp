@@ -20,8 +20,8 @@
 #include "platform/platform.h"
 #include "platform/sdl_platform.h"
 #include "screens/title.h"
-#include "session/session.h"
-#include "shell/game_state.h"
+#include "shell/session.h"
+#include "state/game_state.h"
 #include "shell/main_loop.h"
 
 extern char** environ;

@@ -13,7 +13,7 @@
 
 #include "../room5.h"
 #include "platform/sdl_platform.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 #include "shell/main_loop.h"
 
 int main(int argc, char** argv) {

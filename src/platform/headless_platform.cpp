@@ -23,6 +23,13 @@ struct Headless {
     int font_size = DEFAULT_FONT_SIZE;
     bool recording = false;
     std::vector<DrawCall> draws;
+    std::array<bool, KEY_COUNT> released{};  // down when release_held_keys was called
+    // Passes played from a script: their input, and what a hidden run sets aside.
+    bool scripted = false;
+    bool hidden = false;
+    HeadlessInput script_input;
+    bool saved_recording = false;
+    std::int64_t saved_ticks = 0;
 };
 
 Headless headless_state;  // constant-initialised: no guard on the drawing calls' path
@@ -96,18 +103,65 @@ int present_frame() {
     return 0;
 }
 
+namespace {
+
+// The keys the game reads: a script's, or the driver's less those released.
+bool key_down(int code) {
+    Headless& h = hl();
+    if (h.scripted) return h.script_input.keys[code] != 0;
+    if (h.input.keys[code] == 0) h.released[code] = false;
+    return h.input.keys[code] != 0 && !h.released[code];
+}
+
+}  // namespace
+
 int read_all_keys(char keys[KEY_COUNT]) {
-    const Headless& h = hl();
-    for (int k = 0; k < KEY_COUNT; ++k) keys[k] = h.input.keys[k] != 0 ? 1 : 0;
+    for (int k = 0; k < KEY_COUNT; ++k) keys[k] = key_down(k) ? 1 : 0;
     return 0;
 }
 
 int is_key_down(int code) {
     if (code < 0 || code >= KEY_COUNT) return 0;
-    return hl().input.keys[code] != 0 ? 1 : 0;
+    return key_down(code) ? 1 : 0;
 }
 
-int read_pad(int) { return hl().input.pad; }
+int read_pad(int) {
+    const Headless& h = hl();
+    return h.scripted ? h.script_input.pad : h.input.pad;
+}
+
+void release_held_keys() {
+    Headless& h = hl();
+    for (int k = 0; k < KEY_COUNT; ++k) h.released[k] = h.input.keys[k] != 0;
+}
+
+void script_input_begin(bool hidden) {
+    Headless& h = hl();
+    if (h.scripted) return;
+    h.scripted = true;
+    h.hidden = hidden;
+    h.script_input = HeadlessInput{};
+    if (!hidden) return;
+    h.saved_recording = h.recording;
+    h.saved_ticks = h.ticks;
+    h.recording = false;
+}
+
+void script_input_keys(const std::uint8_t keys[KEY_COUNT], int pad) {
+    Headless& h = hl();
+    for (int k = 0; k < KEY_COUNT; ++k) h.script_input.keys[k] = keys[k];
+    h.script_input.pad = pad;
+}
+
+void script_input_end() {
+    Headless& h = hl();
+    if (!h.scripted) return;
+    h.scripted = false;
+    if (!h.hidden) return;
+    h.hidden = false;
+    h.recording = h.saved_recording;
+    h.ticks = h.saved_ticks;
+}
 
 int now_ms() { return static_cast<int>((hl().ticks / TICKS_PER_MS) & CLOCK_MASK); }
 

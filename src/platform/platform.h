@@ -11,10 +11,12 @@ using Color = std::uint32_t;
 // Scan codes of the keys the game reads, in the numbering of the key table (extended
 // keys have 0x80 added).
 constexpr int KEY_ESC = 0x01;
+constexpr int KEY_TAB = 0x0F;  // opens and closes the goals screen (the pad's Y too)
 constexpr int KEY_ENTER = 0x1C;
 constexpr int KEY_G = 0x22;
 constexpr int KEY_Z = 0x2C;
 constexpr int KEY_X = 0x2D;
+constexpr int KEY_C = 0x2E;  // the goals screen: copies a run's code
 constexpr int KEY_NUMPAD8 = 0x48;
 constexpr int KEY_NUMPAD4 = 0x4B;
 constexpr int KEY_NUMPAD6 = 0x4D;
@@ -89,6 +91,18 @@ int draw_text_fmt(int x, int y, Color color, const char* format, ...)
 // Marks a text kept in a table and drawn later, so that the catalogues list it too.
 constexpr const char* N_(const char* text) { return text; }
 int set_font_size(int size);
+// Keeps every key that is down now from the game until it is released (a key that closed
+// the goals screen must not also act in the scene under it).
+void release_held_keys();
+
+// Passes the game plays from a script, not the player's keys (watching a kept run, finding
+// what a run reaches): from script_input_begin to script_input_end the game reads the keys
+// given to script_input_keys, and the player's keys wait untouched. With `hidden`, drawing
+// draws nothing and the clock is virtual (waits end at once).
+void script_input_begin(bool hidden);
+void script_input_keys(const std::uint8_t keys[KEY_COUNT], int pad);
+void script_input_end();
+
 // Closes the window and stops the platform; a second call does nothing. Afterwards
 // drawing does nothing and present_frame reports failure.
 int platform_end();

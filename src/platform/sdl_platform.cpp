@@ -52,7 +52,14 @@ struct Sdl {
     std::array<bool, SDL_NUM_SCANCODES> swallowed{};
     SDL_GameController* pad = nullptr;
     SDL_JoystickID pad_id = -1;
+    std::array<bool, SDL_CONTROLLER_BUTTON_MAX> pad_swallowed{};  // held when keys were released
     PassInput input;  // what the game reads in this pass
+    // Passes played from a script (script_input_begin): their keys, and for a run not
+    // shown, the virtual clock.
+    bool scripted = false;
+    bool hidden = false;
+    PassInput script_input;
+    int hidden_ms = 0;
     PassInputFilter* filter = nullptr;
     Clock::duration period{};
     Clock::time_point next_present{};
@@ -160,10 +167,19 @@ void close_pad() {
     s.pad_id = -1;
 }
 
+// A button of the first pad as the game sees it: down, and not held since release_held_keys.
+bool pad_button(SDL_GameControllerButton b) {
+    Sdl& s = sdl();
+    if (s.pad == nullptr) return false;
+    const bool down = SDL_GameControllerGetButton(s.pad, b) != 0;
+    if (!down) s.pad_swallowed[b] = false;
+    return down && !s.pad_swallowed[b];
+}
+
 int pad_bits() {
     const Sdl& s = sdl();
     if (s.pad == nullptr) return 0;
-    const auto button = [&](SDL_GameControllerButton b) { return SDL_GameControllerGetButton(s.pad, b) != 0; };
+    const auto button = [](SDL_GameControllerButton b) { return pad_button(b); };
     const auto axis = [&](SDL_GameControllerAxis a) { return static_cast<int>(SDL_GameControllerGetAxis(s.pad, a)); };
     // Beyond 35 % of the travel each way: the axis runs from -32768 to 32767.
     const auto beyond_minus = [](int v) { return v * 100 < -STICK_PERCENT * 32768; };
@@ -195,6 +211,7 @@ constexpr PadKey PAD_KEYS[] = {
     {SDL_CONTROLLER_BUTTON_DPAD_DOWN, KEY_DOWN},
     {SDL_CONTROLLER_BUTTON_A, KEY_Z},
     {SDL_CONTROLLER_BUTTON_B, KEY_X},
+    {SDL_CONTROLLER_BUTTON_Y, KEY_TAB},
 };
 
 // Takes the pass's input from the keyboard and the pad, once the events are in, and lets the
@@ -210,7 +227,7 @@ void take_pass_input() {
     in.pad = pad_bits();
     if (s.pad != nullptr) {
         for (const PadKey& k : PAD_KEYS) {
-            if (SDL_GameControllerGetButton(s.pad, k.button) != 0) in.keys[k.code] = 1;
+            if (pad_button(k.button)) in.keys[k.code] = 1;
         }
     }
     if (s.filter != nullptr) s.filter->on_pass(in);
@@ -359,6 +376,19 @@ bool sdl_fullscreen() { return sdl().fullscreen; }
 std::size_t sdl_cached_texts() { return sdl().canvas.cached_texts(); }
 void sdl_set_pass_filter(PassInputFilter* filter) { sdl().filter = filter; }
 
+std::string sdl_data_folder(std::string& error) {
+    char* path = SDL_GetPrefPath("", "tegularis");
+    if (path == nullptr) {
+        error = SDL_GetError();
+        return "";
+    }
+    std::string folder = path;
+    SDL_free(path);
+    return folder;
+}
+
+bool sdl_copy_text(const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; }
+
 int set_windowed(int windowed) {
     sdl().windowed = windowed != 0;
     return 0;
@@ -449,19 +479,63 @@ int present_frame() {
     return 0;
 }
 
+namespace {
+
+// What the game reads this pass: the player's input, or a script's.
+const PassInput& game_input() {
+    const Sdl& s = sdl();
+    return s.scripted ? s.script_input : s.input;
+}
+
+}  // namespace
+
 int read_all_keys(char keys[KEY_COUNT]) {
-    const PassInput& in = sdl().input;
+    const PassInput& in = game_input();
     for (int k = 0; k < KEY_COUNT; ++k) keys[k] = static_cast<char>(in.keys[k]);
     return 0;
 }
 
 int is_key_down(int code) {
     if (code <= 0 || code >= KEY_COUNT) return 0;
-    return sdl().input.keys[code];
+    return game_input().keys[code];
+}
+
+void release_held_keys() {
+    Sdl& s = sdl();
+    for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) {
+        if (!s.down[sc]) continue;
+        s.down[sc] = false;
+        s.swallowed[sc] = true;
+    }
+    for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b) {
+        const auto button = static_cast<SDL_GameControllerButton>(b);
+        s.pad_swallowed[b] = s.pad != nullptr && SDL_GameControllerGetButton(s.pad, button) != 0;
+    }
+    s.input = PassInput{};
+}
+
+void script_input_begin(bool hidden) {
+    Sdl& s = sdl();
+    s.scripted = true;
+    s.hidden = hidden;
+    s.script_input = PassInput{};
+    s.hidden_ms = 0;
+}
+
+void script_input_keys(const std::uint8_t keys[KEY_COUNT], int pad) {
+    Sdl& s = sdl();
+    for (int k = 0; k < KEY_COUNT; ++k) s.script_input.keys[k] = keys[k];
+    s.script_input.pad = pad;
+}
+
+void script_input_end() {
+    Sdl& s = sdl();
+    s.scripted = false;
+    s.hidden = false;
 }
 
 int read_pad(int selector) {
-    const PassInput& in = sdl().input;
+    const PassInput& in = game_input();
     int bits = 0;
     if ((selector & 0x1000) != 0) {
         const auto down = [&in](int code) { return in.keys[code] != 0; };
@@ -477,12 +551,19 @@ int read_pad(int selector) {
 }
 
 int now_ms() {
+    if (sdl().hidden) return sdl().hidden_ms;
     if (double frame_ms = 0; target_frame_time_ms(frame_ms)) return static_cast<int>(static_cast<long long>(frame_ms) & CLOCK_MASK);
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - clock_origin()).count();
     return static_cast<int>(ms & CLOCK_MASK);
 }
 
 void wait_since_ms(int since, int min_ms) {
+    if (Sdl& s = sdl(); s.hidden) {
+        // A run not shown takes no time: its clock jumps to the end of the wait.
+        const int elapsed = elapsed_ms(since, now_ms());
+        if (elapsed < min_ms) s.hidden_ms = (s.hidden_ms + (min_ms - elapsed)) & CLOCK_MASK;
+        return;
+    }
     for (;;) {
         const int elapsed = elapsed_ms(since, now_ms());
         if (elapsed >= min_ms) return;
@@ -497,21 +578,21 @@ void wait_since_ms(int since, int min_ms) {
 
 int fill_box(int x1, int y1, int x2, int y2, Color color, int filled) {
     Sdl& s = sdl();
-    if (!s.started || filled != 1) return 0;
+    if (!s.started || s.hidden || filled != 1) return 0;
     s.canvas.fill_box(x1, y1, x2, y2, color);
     return 0;
 }
 
 int draw_text(int x, int y, const char* text, Color color, Color) {
     Sdl& s = sdl();
-    if (!s.started || text == nullptr) return 0;
+    if (!s.started || s.hidden || text == nullptr) return 0;
     s.canvas.draw_text(x, y, localised_text(text).c_str(), color, s.font_size);
     return 0;
 }
 
 int draw_text_fmt(int x, int y, Color color, const char* format, ...) {
     Sdl& s = sdl();
-    if (!s.started || format == nullptr) return 0;
+    if (!s.started || s.hidden || format == nullptr) return 0;
     va_list args;
     va_start(args, format);
     const std::string text = localised_format(format, args);

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -24,6 +25,13 @@ SDL_Surface* sdl_back_buffer();
 bool sdl_fullscreen();
 // The number of rendered texts the platform keeps for redrawing at no cost.
 std::size_t sdl_cached_texts();
+
+// The player's own data folder for this game, as the system names it (Linux:
+// $XDG_DATA_HOME/tegularis or ~/.local/share/tegularis; Windows: %APPDATA%\tegularis),
+// made when missing. Empty, with the reason, when there is none.
+std::string sdl_data_folder(std::string& error);
+// Puts a text on the system's clipboard: true when it is there.
+bool sdl_copy_text(const std::string& text);
 
 // The input of one main-loop pass as the game reads it, taken once per pass at the end of
 // pump_messages: the key table (the keyboard, and the pad's Start, Back, D-pad Up and Down,

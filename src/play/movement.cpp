@@ -5,9 +5,9 @@
 #include "play/movement.h"
 
 #include "platform/platform.h"
-#include "play/tiles.h"
-#include "shell/arith.h"
-#include "shell/game_state.h"
+#include "state/tile_codes.h"
+#include "state/arith.h"
+#include "state/game_state.h"
 
 namespace {
 

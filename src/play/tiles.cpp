@@ -3,8 +3,8 @@
 #include "play/tiles.h"
 
 #include "platform/platform.h"
-#include "shell/arith.h"
-#include "shell/game_state.h"
+#include "state/arith.h"
+#include "state/game_state.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "platform/platform.h"
 #include "screens/menu.h"
-#include "shell/arith.h"
-#include "shell/game_state.h"
+#include "state/arith.h"
+#include "state/game_state.h"
 #include "world/exits.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include "screens/menu.h"
 
 #include "platform/platform.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 namespace {
 bool pressed(int key) { return game.key_frames[key] == 1; }

@@ -8,7 +8,7 @@
 
 #include "platform/platform.h"
 #include "screens/menu.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 namespace {
 

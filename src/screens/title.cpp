@@ -3,7 +3,7 @@
 
 #include "platform/platform.h"
 #include "screens/menu.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 namespace {
 constexpr int TITLE_FONT_SIZE = 40;

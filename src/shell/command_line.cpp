@@ -11,7 +11,8 @@ namespace {
 constexpr int EXIT_BAD_USAGE = 2;
 
 const char USAGE[] =
-    "usage: tegularis [--lang ja|en] [--record FILE [--force]] [--watch SCRIPT] [--version] [--help]\n"
+    "usage: tegularis [--lang ja|en] [--record FILE [--force]] [--watch SCRIPT] [--records DIR]\n"
+    "                 [--version] [--help]\n"
     "\n"
     "Starts the game in a window.\n"
     "  --lang ja|en    draw the game's texts in Japanese or English (by default, the\n"
@@ -20,6 +21,12 @@ const char USAGE[] =
     "                  is kept unless --force is given)\n"
     "  --watch SCRIPT  play a replay script (- for standard input) in the window, then\n"
     "                  hand over to the player\n"
+    "  --records DIR   keep the goals found and their best runs in DIR (by default the\n"
+    "                  player's data folder: ~/.local/share/tegularis on Linux,\n"
+    "                  %APPDATA%\\tegularis on Windows)\n"
+    "\n"
+    "Tab (or the pad's Y) opens the goals screen: every goal found, its best and fastest\n"
+    "runs to watch again, and their codes to share.\n"
     "\n"
     "  key          pad         menus                      play\n"
     "  Up, Down     D-pad       choose\n"
@@ -48,11 +55,14 @@ GameCommand parse_game_command(int argc, const char* const* argv) {
             command.action = GameCommand::ShowVersion;
         } else if (arg == "--help" || arg == "-h") {
             command.action = GameCommand::ShowHelp;
-        } else if (arg == "--record" || arg == "--watch") {
-            std::string& path = arg == "--record" ? command.record_path : command.watch_path;
+        } else if (arg == "--record" || arg == "--watch" || arg == "--records") {
+            std::string& path = arg == "--record" ? command.record_path
+                                : arg == "--watch" ? command.watch_path
+                                                   : command.records_path;
             if (!path.empty()) return refuse(std::string(arg) + " may be given once");
             const std::string_view file = i + 1 < argc && argv[i + 1] != nullptr ? argv[i + 1] : "";
-            if (file.empty() || file.starts_with("--")) return refuse(std::string(arg) + " needs a FILE");
+            if (file.empty() || file.starts_with("--"))
+                return refuse(std::string(arg) + (arg == "--records" ? " needs a folder" : " needs a FILE"));
             path = argv[++i];
         } else if (arg == "--lang") {
             if (!command.language.empty()) return refuse("--lang may be given once");

@@ -15,6 +15,8 @@ struct GameCommand {
     bool force = false;
     // Play: --lang LANG, the language of the texts; empty: the system's.
     std::string language;
+    // Play: --records DIR, where the goals found are kept; empty: the player's data folder.
+    std::string records_path;
 };
 
 GameCommand parse_game_command(int argc, const char* const* argv);

@@ -6,7 +6,8 @@
 #include "screens/gameover.h"
 #include "screens/result.h"
 #include "screens/title.h"
-#include "shell/game_state.h"
+#include "shell/keeper.h"
+#include "state/game_state.h"
 
 namespace {
 
@@ -65,9 +66,8 @@ bool game_start() {
 
 bool game_pass() {
     // The first present comes before anything is drawn.
-    if (present_frame() != 0 || pump_messages() != 0 || clear_frame() != 0) return false;
-    run_pass();
-    return true;
+    if (present_frame() != 0 || pump_messages() != 0) return false;
+    return keeper_pass();
 }
 
 int game_end() {

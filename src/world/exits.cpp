@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <iterator>
 
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <iterator>
 #include <string_view>
 
-#include "play/tiles.h"
-#include "shell/game_state.h"
+#include "state/tile_codes.h"
+#include "state/game_state.h"
 
 namespace {
 

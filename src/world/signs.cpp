@@ -3,7 +3,7 @@
 #include "world/signs.h"
 
 #include "platform/platform.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 
 #include "platform/sdl_platform.h"
 #include "replay/trace.h"
-#include "session/session.h"
+#include "shell/session.h"
 #include "shell/command_line.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 #include "shell/main_loop.h"
 #include "../sdl/virtual_pad.h"
 

@@ -24,7 +24,7 @@
 #include "session/script.h"
 #include "replay/settings.h"
 #include "replay/trace.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 #include "version.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include "sdl_test_support.h"
 #include "platform/texts.h"
 #include "session/recorder.h"
-#include "session/session.h"
-#include "shell/game_state.h"
+#include "shell/session.h"
+#include "state/game_state.h"
 #include "shell/main_loop.h"
 
 namespace {
@@ -160,6 +160,7 @@ TEST_F(SessionTest, WatchThenPlayAllRecorded) {
     const std::string recorded = dir_.path("run.txt");
     write_file(watched, "# into play, a run and a jump\nenter\n2 right\npad-a kp6\n");
     GameCommand command;
+    command.records_path = dir_.path("records");  // never the player's own
     command.watch_path = watched;
     command.record_path = recorded;
     GameSession session;
@@ -220,6 +221,7 @@ TEST_F(SessionTest, BadScriptsAndFilesAreRefusedBeforeAnythingRuns) {
     };
     for (const Case& c : cases) {
         GameCommand command;
+        command.records_path = dir_.path("records");  // never the player's own
         command.watch_path = c.watch;
         command.record_path = c.record;
         command.force = c.force;
@@ -268,6 +270,7 @@ TEST_F(SessionTest, TheLanguageComesFromTheEnvironmentUnlessGiven) {
         }
         setenv("LANG", c.lang, 1);
         GameCommand command;
+        command.records_path = dir_.path("records");  // never the player's own
         command.language = c.option;
         GameSession session;
         ASSERT_EQ(session.prepare(command), 0);

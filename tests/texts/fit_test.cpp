@@ -22,7 +22,7 @@
 #include "play/tiles.h"
 #include "replay/replay_run.h"
 #include "session/script.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 #include "shell/main_loop.h"
 #include "world/rooms.h"
 #include "world/signs.h"

@@ -8,7 +8,7 @@
 
 #include "platform/headless.h"
 #include "platform/platform.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 #include "shell/main_loop.h"
 
 class GameTest : public ::testing::Test {

@@ -16,7 +16,7 @@
 #include "replay/replay_run.h"
 #include "replay/settings.h"
 #include "session/script.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 #include "version.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "replay/replay_run.h"
 
 #include "replay/trace.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 #include "shell/main_loop.h"
 
 ReplayDriver::ReplayDriver(const Script& script, ReplayOptions options, TraceSink sink,

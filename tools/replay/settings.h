@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 struct SettingInfo {
     const char* name;  // as in the trace; checkpoint fields as "checkpoint.x"

@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "play/tiles.h"
+#include "state/tile_codes.h"
 #include "replay/float_text.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/headless.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 // Appends the line of pass `pass` (without a line end) to `out`. With `draws` given, the
 // line ends with the "draw" list of those calls.

@@ -9,7 +9,7 @@
 
 #include "session/script.h"
 #include "route-search/search.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 namespace {
 

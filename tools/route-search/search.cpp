@@ -15,7 +15,7 @@
 #include "platform/platform.h"
 #include "replay/replay_run.h"
 #include "session/script.h"
-#include "shell/arith.h"
+#include "state/arith.h"
 #include "shell/main_loop.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "session/script.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 // What a leg of a route must reach. Every condition that is set must hold at once.
 struct Target {

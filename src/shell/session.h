@@ -17,6 +17,12 @@ public:
     // Before the window opens: reads the script to watch and creates the recording. Returns
     // 0, or the exit status 2 after one line on standard error.
     int prepare(const GameCommand& command);
+    // Plays `script` before the player takes over (the page's links; --watch in prepare).
+    void watch(Script script) {
+        watched_ = std::move(script);
+        next_line_ = 0;
+        remaining_ = 0;
+    }
     // Each pass: the watched script's line while it lasts, then the player's input; the
     // recording sees what the game will read.
     void on_pass(PassInput& input) override;
@@ -28,6 +34,8 @@ public:
 
 private:
     void record(const PassInput& input);
+    // Keeps the goals found in `records_path`, or in the player's data folder.
+    static void keep_records(const std::string& records_path);
 
     Script watched_;
     std::size_t next_line_ = 0;

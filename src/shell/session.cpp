@@ -1,15 +1,16 @@
 // The session glue: a script line becomes a pass's key table and pad bits, a pass's key
 // table and pad bits become a recorded line, and the recording is written out whenever
 // the scene changes.
-#include "session/session.h"
+#include "shell/session.h"
 
 #include <chrono>
 #include <cstdio>
 
 #include "platform/sdl_target.h"
 #include "platform/texts.h"
-#include "shell/game_state.h"
+#include "shell/keeper.h"
 #include "shell/main_loop.h"
+#include "state/game_state.h"
 
 namespace {
 
@@ -47,7 +48,15 @@ int GameSession::prepare(const GameCommand& command) {
         if (!recorder_.open(command.record_path, command.force, error))
             return refuse(concat("--record ", printable(command.record_path), ": ", error));
     }
+    keep_records(command.records_path);
     return 0;
+}
+
+void GameSession::keep_records(const std::string& records_path) {
+    std::string error;
+    std::string folder = records_path.empty() ? sdl_data_folder(error) : records_path;
+    if (!folder.empty() && keeper_open(folder, error)) return;
+    std::fprintf(stderr, "tegularis: cannot keep records (%s); the game goes on without them\n", error.c_str());
 }
 
 void GameSession::on_pass(PassInput& input) {
@@ -59,6 +68,7 @@ void GameSession::on_pass(PassInput& input) {
     if (remaining_ != 0) {
         // The script's keys in place of the player's: only closing the window still counts.
         --remaining_;
+        keeper_mark_watched();
         input.keys.fill(0);
         input.pad = set_key_table(watched_keys_, input.keys.data());
     }

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "shell/arith.h"
+#include "state/arith.h"
 
 enum Scene : int { Title = 0, Play = 1, Controls = 2, GameOver = 4, Result = 5 };
 

@@ -1,7 +1,7 @@
 // The game's one state record, its initial grid and the two resets.
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
-#include "play/tiles.h"
+#include "state/tile_codes.h"
 
 const char* const INITIAL_GRID[GRID_ROWS] = {
     "1...................",  //

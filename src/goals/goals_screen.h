@@ -1,0 +1,23 @@
+// The goals screen: the twenty goals, drawn over the paused game's picture, each found goal
+// with its title, its best total score and rating, its fastest clear time and the date it was
+// first found. The player chooses a goal and its best or fastest run to watch or to share.
+#pragma once
+
+#include "records/records.h"
+
+struct GoalsScreen {
+    int cursor = 0;       // the goal row, 0-19
+    bool fastest = false;  // the run chosen: the best (false) or the fastest
+    // Consecutive passes each key of the screen has been down, as the game counts its own.
+    int held[8] = {};
+};
+
+enum class GoalsAction { Stay, Close, Watch, Copy };
+
+// Opens the screen on its last row, with every key down now counting as held.
+void goals_screen_open(GoalsScreen& screen);
+// One pass of the screen: reads the player's keys and returns what they ask for.
+GoalsAction goals_screen_input(GoalsScreen& screen, const Records& records);
+void goals_screen_draw(const GoalsScreen& screen, const Records& records);
+// The run under the cursor, or null on a goal not found.
+const KeptRun* goals_screen_run(const GoalsScreen& screen, const Records& records);

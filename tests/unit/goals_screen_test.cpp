@@ -1,0 +1,156 @@
+// The goals screen in the game's loop: a run that reaches a goal is kept, Tab opens the screen
+// over the paused game (no pass of the game runs under it), a kept run can be watched, and
+// afterwards the game goes on exactly where it was.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+#include "../scratch_dir.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "shell/keeper.h"
+#include "shell/main_loop.h"
+#include "state/game_state.h"
+
+namespace {
+
+constexpr const char* GOAL_0_ROUTE = "enter\n12 .\n40 right\nright z\n13 right\n";
+
+class GoalsScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        headless_reset();
+        game = initial_game_state();
+        std::string error;
+        ASSERT_TRUE(keeper_open(dir.path(""), error)) << error;
+        ASSERT_TRUE(game_start());
+        headless_record_draws(true);
+    }
+    void TearDown() override {
+        keeper_close();
+        headless_reset();
+    }
+
+    // One pass of the loop with exactly these keys held.
+    static void pass(std::initializer_list<int> keys = {}) {
+        HeadlessInput input;
+        for (int k : keys) input.keys[static_cast<std::size_t>(k)] = 1;
+        headless_set_input(input);
+        ASSERT_TRUE(game_pass());
+    }
+    // Presses a key for one pass and lets it go in the next.
+    static void press(int key) {
+        pass({key});
+        pass();
+    }
+    void play_route() {
+        Script route;
+        ScriptError error;
+        ASSERT_TRUE(parse_script(GOAL_0_ROUTE, route, error));
+        for (const ScriptLine& line : route.lines) {
+            for (std::uint32_t n = 0; n < line.count; ++n) {
+                HeadlessInput input;
+                input.pad = set_key_table(line.keys, input.keys.data());
+                headless_set_input(input);
+                ASSERT_TRUE(game_pass());
+            }
+        }
+    }
+    static bool drawn(const std::string& text) {
+        for (const DrawCall& c : headless_draws())
+            if (c.kind == DrawCall::Text && c.text == text) return true;
+        return false;
+    }
+    static bool same_game(const GameState& a) { return std::memcmp(&a, &game, sizeof game) == 0; }
+
+    ScratchDir dir;
+};
+
+TEST_F(GoalsScreenTest, APlayersRunToAGoalIsKeptAndTheResultScreenNamesTheGoalsKey) {
+    play_route();
+    ASSERT_EQ(game.scene, Result);
+    EXPECT_TRUE(drawn("Tab：ゴール一覧"));
+    ASSERT_EQ(keeper_records()->found(), 1);
+    const GoalRecord goal = keeper_records()->goal(0);
+    EXPECT_EQ(goal.best->figures.total_score, 50);
+    EXPECT_EQ(goal.best->figures.passes, 67u);
+    // The kept run is an ordinary script from the title menu.
+    Script kept;
+    ScriptError error;
+    std::string text = read_file(dir.path(goal.best->name));
+    ASSERT_TRUE(parse_script(text, kept, error)) << error.message;
+    EXPECT_EQ(kept.passes(), 67u);
+}
+
+TEST_F(GoalsScreenTest, NoPassOfTheGameRunsWhileTheScreenIsOpenAndEscLeavesNothingBehind) {
+    press(KEY_DOWN);
+    press(KEY_ENTER);  // the controls screen, which Esc leaves
+    ASSERT_EQ(game.scene, Controls);
+    pass({KEY_TAB});
+    ASSERT_TRUE(keeper_goals_open());
+    const GameState under = game;
+    EXPECT_TRUE(drawn("ゴール一覧"));
+    EXPECT_TRUE(drawn("発見　0 / 20"));
+    EXPECT_TRUE(drawn("？？？"));
+    for (int key : {0, KEY_DOWN, KEY_ENTER, KEY_Z, KEY_LEFT}) {
+        pass({key});
+        EXPECT_TRUE(same_game(under));
+    }
+    pass({KEY_ESC});
+    EXPECT_FALSE(keeper_goals_open());
+    pass({KEY_ESC});  // still held: the Esc that closed the screen does not leave the controls
+    EXPECT_EQ(game.scene, Controls);
+    press(KEY_TAB);
+    press(KEY_TAB);  // Tab again closes it
+    EXPECT_FALSE(keeper_goals_open());
+    EXPECT_EQ(game.scene, Controls);
+}
+
+TEST_F(GoalsScreenTest, WatchingAKeptRunReturnsToTheSameGame) {
+    play_route();
+    press(KEY_ENTER);  // back to the title
+    press(KEY_ENTER);  // a new game
+    for (int n = 0; n < 30; ++n) pass({KEY_RIGHT});
+    ASSERT_EQ(game.scene, Play);
+    const GameState paused = game;
+    press(KEY_TAB);
+    EXPECT_TRUE(drawn("F   チュートリアルで満足できる人"));
+    EXPECT_TRUE(drawn("発見　1 / 20"));
+    press(KEY_ENTER);  // watch goal 0's best run
+    ASSERT_FALSE(keeper_goals_open());
+    int passes = 0;
+    while (game.scene != Result && passes < 200) {
+        pass();
+        ++passes;
+    }
+    EXPECT_EQ(game.scene, Result);
+    EXPECT_EQ(game.total_score, 50);
+    pass();
+    pass({KEY_ESC});
+    EXPECT_TRUE(keeper_goals_open());
+    EXPECT_TRUE(same_game(paused));
+    pass();
+    press(KEY_ESC);  // closes the screen; the pass after it is the game's
+    EXPECT_EQ(game.scene, Play);
+    EXPECT_GT(game.play_frames, paused.play_frames);  // and the game goes on
+}
+
+TEST_F(GoalsScreenTest, EscEndsWatchingEarly) {
+    play_route();
+    const GameState before = game;
+    press(KEY_TAB);
+    press(KEY_ENTER);
+    for (int n = 0; n < 10; ++n) pass();
+    EXPECT_EQ(game.scene, Play);  // the watched run is under way
+    press(KEY_ESC);
+    EXPECT_TRUE(keeper_goals_open());
+    EXPECT_TRUE(same_game(before));
+    // Watching kept nothing of its own.
+    EXPECT_EQ(std::count_if(std::filesystem::directory_iterator(dir.path("")), {},
+                            [](const auto&) { return true; }),
+              1);
+}
+
+}  // namespace
