@@ -52,6 +52,7 @@ void draw_rank(int x, int y, const char* band, Color color) {
         rank[n] = band[n];
         ++n;
     }
+    // TRANSLATORS: a rank or a date, the same in every language.
     draw_text_fmt(x, y, color, "%s", rank);
 }
 
@@ -105,9 +106,12 @@ void goals_screen_draw(const GoalsScreen& screen, const Records& records) {
         } else {
             draw_text(TITLE_X, y, goal_title(id), white, 0);
             const int score = record.best->figures.total_score;
+            // TRANSLATORS: a total score.
             draw_text_fmt(SCORE_X, y, white, "%d", score);
             draw_rank(SCORE_X + 64, y, score_band(score), white);
+            // TRANSLATORS: the fastest clear time, in seconds.
             draw_text_fmt(TIME_X, y, white, "%d秒", record.fastest->figures.play_frames / 60);
+            // TRANSLATORS: a rank or a date, the same in every language.
             draw_text_fmt(DATE_X, y, white, "%s", record.first_found.c_str());
         }
         if (id == screen.cursor) draw_text(MARK_X, y, "■", white, 0);
