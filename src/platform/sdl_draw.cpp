@@ -3,6 +3,7 @@
 #include "platform/sdl_draw.h"
 
 #include "platform/sdl_target.h"
+#include "platform/texts.h"
 
 #include <algorithm>
 #include <climits>
@@ -148,6 +149,51 @@ bool find_game_font(GameFont& font, std::string& error) {
     return true;
 }
 
+namespace {
+
+// The code points of UTF-8 text; false when it is not UTF-8 (a stray or missing
+// continuation byte, an overlong form, a surrogate, beyond U+10FFFF).
+bool code_points(std::string_view text, std::vector<Uint32>& out) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || i + static_cast<std::size_t>(length) > text.size()) return false;
+        Uint32 c = length == 1 ? lead : lead & (0x7Fu >> length);
+        for (int k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+            if ((next & 0xC0) != 0x80) return false;
+            c = c << 6 | (next & 0x3Fu);
+        }
+        static constexpr Uint32 SMALLEST[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (c < SMALLEST[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+        out.push_back(c);
+        i += static_cast<std::size_t>(length);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool font_draws(const GameFont& font, std::string_view text) {
+    std::vector<Uint32> characters;
+    if (!code_points(text, characters)) return false;
+    if (TTF_Init() != 0) return false;
+    bool all = false;
+    if (TTF_Font* face = open_font(font.file, CHECK_SIZE, font.index); face != nullptr) {
+        all = std::all_of(characters.begin(), characters.end(),
+                          [face](Uint32 c) { return TTF_GlyphIsProvided32(face, c) != 0; });
+        TTF_CloseFont(face);
+    }
+    TTF_Quit();
+    return all;
+}
+
+bool game_font_draws(std::string_view text) {
+    GameFont font;
+    std::string error;
+    return find_game_font(font, error) && font_draws(font, text);
+}
+
 std::size_t Canvas::KeyHash::operator()(const Key& k) const {
     std::size_t h = std::hash<std::string>{}(k.text);
     h ^= (static_cast<std::size_t>(k.color) * 0x9E3779B97F4A7C15ULL) + (h << 6) + (h >> 2);
@@ -156,8 +202,17 @@ std::size_t Canvas::KeyHash::operator()(const Key& k) const {
 }
 
 bool Canvas::open(std::string& error) {
+    GameFont font;
+    if (!find_game_font(font, error)) return false;
+    if (!open(font, error)) return false;
+    // The keys' labels are drawn in this font: one it lacks reads as the key's letter.
+    set_key_label_font(game_font_draws);
+    return true;
+}
+
+bool Canvas::open(const GameFont& font, std::string& error) {
     close();
-    if (!find_game_font(font_, error)) return false;
+    font_ = font;
     if (TTF_Init() != 0) {
         error = std::string("cannot start the font renderer (") + TTF_GetError() + ")";
         return false;

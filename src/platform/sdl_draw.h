@@ -11,6 +11,7 @@
 #include <list>
 #include <map>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -31,6 +32,12 @@ struct GameFont {
 // false with a one-line reason in `error`. The search runs once per process.
 bool find_game_font(GameFont& font, std::string& error);
 
+// Whether `font` has a glyph of its own for every character of the UTF-8 `text` (false
+// for text that is not UTF-8, or a font that cannot be opened).
+bool font_draws(const GameFont& font, std::string_view text);
+// The same for the game's font (find_game_font): what the keys' labels are checked with.
+bool game_font_draws(std::string_view text);
+
 // The 640 x 480 picture a frame is drawn on: a surface in memory (drawing there costs a
 // fill or a run-length blit, with no draw call per box or text), shown by the window and
 // written out by the pictures of frames alike.
@@ -43,6 +50,8 @@ public:
 
     // Makes the picture and binds the game's font; false with a reason otherwise.
     bool open(std::string& error);
+    // The same with another face (the checks draw the game's font beside the full one).
+    bool open(const GameFont& font, std::string& error);
     // Frees the picture, every cached text and the fonts.
     void close();
     bool is_open() const { return picture_ != nullptr; }

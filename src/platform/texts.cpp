@@ -108,9 +108,13 @@ const Catalogue* find_catalogue(std::string_view code) {
     return nullptr;
 }
 
+constexpr std::array<char, 3> LABEL_PLACES = {'Z', 'X', 'G'};
+
 struct Texts {
     const Catalogue* catalogue = nullptr;  // null: Japanese
-    std::array<std::string, 3> labels = {"Z", "X", "G"};
+    std::array<std::string, 3> given = {"Z", "X", "G"};   // as the keyboard names the keys
+    std::array<std::string, 3> labels = {"Z", "X", "G"};  // as drawn
+    bool (*drawable)(std::string_view label) = nullptr;
     std::vector<TextLookup>* log = nullptr;
 };
 
@@ -249,14 +253,26 @@ std::vector<std::string> environment_languages(const char* (*getenv)(const char*
 void set_key_label(char place, std::string_view label) {
     const int index = label_index(place);
     if (index < 0) return;
-    std::string& stored = texts().labels[index];
+    Texts& t = texts();
+    std::string& stored = t.given[static_cast<std::size_t>(index)];
     if (!usable_label(label)) {
         stored = std::string(1, place);
-        return;
+    } else {
+        stored = label;
+        // A browser names the key in lower case, as it types; the keyboard prints capitals.
+        if (stored.size() == 1 && stored[0] >= 'a' && stored[0] <= 'z') stored[0] = static_cast<char>(stored[0] - 'a' + 'A');
     }
-    stored = label;
-    // A browser names the key in lower case, as it types; the keyboard prints capitals.
-    if (stored.size() == 1 && stored[0] >= 'a' && stored[0] <= 'z') stored[0] = static_cast<char>(stored[0] - 'a' + 'A');
+    const bool drawable = t.drawable == nullptr || t.drawable(stored);
+    t.labels[static_cast<std::size_t>(index)] = drawable ? stored : std::string(1, place);
+}
+
+void set_key_label_font(bool (*drawable)(std::string_view label)) {
+    Texts& t = texts();
+    t.drawable = drawable;
+    for (const char place : LABEL_PLACES) {
+        const std::string given = t.given[static_cast<std::size_t>(label_index(place))];
+        set_key_label(place, given);
+    }
 }
 
 bool same_conversions(const char* a, const char* b) { return conversions(a) == conversions(b); }

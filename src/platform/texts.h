@@ -36,6 +36,11 @@ std::vector<std::string> environment_languages(const char* (*getenv)(const char*
 // layout prints on that key (W on AZERTY's Z, say). `place` is 'Z', 'X' or 'G'; an empty
 // or unusable label goes back to the letter itself.
 void set_key_label(char place, std::string_view label);
+// Whether the game's font has a glyph for every character of a label: set by the drawing
+// once it has found the font (null: every label is drawable). A label the font cannot
+// draw is shown as the key's letter ("Z"), never as empty boxes; the labels already set
+// are checked again when this changes.
+void set_key_label_font(bool (*drawable)(std::string_view label));
 
 // The text to draw for the game's `text` in the chosen language (the text itself in
 // Japanese, or when the catalogue lacks it).

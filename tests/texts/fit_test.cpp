@@ -284,6 +284,138 @@ TEST_F(FitTest, TheCheckSeesTextsOverBlocksAndOutOfThePicture) {
     EXPECT_EQ(misfits({ja_moved}, {en_elsewhere}, measure()).size(), 1u);
 }
 
+// --- the game's own font draws as the full one ----------------------------------------
+
+// The page and the Windows zip draw with a font cut down to the game's glyphs (GAME_FONT,
+// made from GAME_FONT_SOURCE by the build): every screen and sign, in every language, and
+// every character it keeps, must come out exactly as the full font draws them.
+class GameFontTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(find_game_font(full_font_, error)) << error;
+        full_font_.file = GAME_FONT_SOURCE;
+        full_font_.index = 0;
+        game_font_ = full_font_;
+        game_font_.file = GAME_FONT;
+        ASSERT_TRUE(full_.open(full_font_, error)) << error;
+        ASSERT_TRUE(game_.open(game_font_, error)) << error;
+    }
+    void TearDown() override {
+        set_text_language(GAME_LANGUAGE);
+        headless_reset();
+    }
+
+    static void paint(Canvas& canvas, const std::vector<DrawCall>& calls) {
+        canvas.clear();
+        for (const DrawCall& c : calls) {
+            const Color color = make_color(c.r, c.g, c.b);
+            if (c.kind == DrawCall::Box) {
+                canvas.fill_box(c.x1, c.y1, c.x2, c.y2, color);
+            } else {
+                canvas.draw_text(c.x1, c.y1, c.text.c_str(), color, c.size);
+            }
+        }
+    }
+    // The first pixel at which the two pictures differ, or "" when they are the same.
+    static std::string first_difference(const SDL_Surface* a, const SDL_Surface* b) {
+        for (int y = 0; y < SCREEN_HEIGHT; ++y) {
+            const auto* row_a = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(a->pixels) + y * a->pitch);
+            const auto* row_b = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(b->pixels) + y * b->pitch);
+            for (int x = 0; x < SCREEN_WIDTH; ++x) {
+                if (row_a[x] != row_b[x]) return "the pixel at " + std::to_string(x) + ',' + std::to_string(y);
+            }
+        }
+        return "";
+    }
+
+    GameFont full_font_, game_font_;
+    Canvas full_, game_;
+};
+
+TEST_F(GameFontTest, EveryScreenAndSignInEveryLanguageIsDrawnAsWithTheFullFont) {
+    std::set<int> sizes;
+    for (const Screen& screen : every_screen()) {
+        for (const char* language : {GAME_LANGUAGE, TRANSLATED}) {
+            SCOPED_TRACE(screen.name + " in " + language);
+            const std::vector<DrawCall> calls = draw_screen(screen, language, nullptr);
+            for (const DrawCall& c : calls) {
+                if (c.kind != DrawCall::Text || c.text.empty()) continue;
+                sizes.insert(c.size);
+                // Every text has ink of its own: a glyph the font lacked would still be drawn.
+                int width = 0, height = 0;
+                std::vector<unsigned char> ink;
+                ASSERT_TRUE(game_.text_ink(c.text.c_str(), c.size, width, height, ink));
+                EXPECT_TRUE(std::any_of(ink.begin(), ink.end(), [](unsigned char p) { return p != 0; }))
+                    << "\"" << c.text << "\" draws nothing";
+                EXPECT_TRUE(font_draws(game_font_, c.text)) << "the game's font lacks a glyph of \"" << c.text << '"';
+            }
+            paint(full_, calls);
+            paint(game_, calls);
+            EXPECT_EQ(first_difference(full_.picture(), game_.picture()), "");
+        }
+    }
+    EXPECT_GE(sizes.size(), 1u);
+}
+
+TEST_F(GameFontTest, EveryCharacterItKeepsIsDrawnAsWithTheFullFont) {
+    // Every character of the Basic Multilingual Plane the game's font keeps, alone and at
+    // every size the game draws in (the keys' labels may be any of them).
+    ASSERT_EQ(TTF_Init(), 0);
+    TTF_Font* face = TTF_OpenFont(GAME_FONT, 16);
+    ASSERT_NE(face, nullptr);
+    int kept = 0;
+    for (Uint32 c = 0x20; c < 0x10000; ++c) {
+        if (TTF_GlyphIsProvided32(face, c) == 0) continue;
+        if (c >= 0xD800 && c <= 0xDFFF) continue;
+        char utf8[5] = {};
+        if (c < 0x80) {
+            utf8[0] = static_cast<char>(c);
+        } else if (c < 0x800) {
+            utf8[0] = static_cast<char>(0xC0 | c >> 6);
+            utf8[1] = static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            utf8[0] = static_cast<char>(0xE0 | c >> 12);
+            utf8[1] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            utf8[2] = static_cast<char>(0x80 | (c & 0x3F));
+        }
+        ++kept;
+        EXPECT_TRUE(font_draws(full_font_, utf8)) << "U+" << std::hex << c;
+        for (int size : {16, 40}) {  // the texts' size and the title's
+            int wa = 0, ha = 0, wb = 0, hb = 0;
+            std::vector<unsigned char> a, b;
+            ASSERT_TRUE(full_.text_ink(utf8, size, wa, ha, a));
+            ASSERT_TRUE(game_.text_ink(utf8, size, wb, hb, b));
+            EXPECT_TRUE(wa == wb && ha == hb && a == b) << "U+" << std::hex << c << " at size " << std::dec << size;
+        }
+    }
+    TTF_CloseFont(face);
+    TTF_Quit();
+    // The texts' kanji and kana, ASCII, and the letters of the keys' labels; not the
+    // thousands of kanji the game never draws.
+    EXPECT_GT(kept, 600);
+    EXPECT_LT(kept, 2000);
+    EXPECT_TRUE(font_draws(game_font_, "Ж Ω é Ł あ ア ｱ ~"));
+    EXPECT_FALSE(font_draws(game_font_, "鬱"));
+    EXPECT_TRUE(font_draws(full_font_, "鬱"));
+}
+
+// A key label the game's font cannot draw reads as the key's letter.
+TEST_F(GameFontTest, AKeyLabelTheFontLacksIsDrawnAsTheKeysLetter) {
+    Canvas window;  // opening the game's picture binds the labels to its font
+    std::string error;
+    ASSERT_TRUE(window.open(error)) << error;
+    ASSERT_TRUE(set_text_language(TRANSLATED));
+    set_key_label('Z', "Я");
+    EXPECT_EQ(localised_text("Zキー：ジャンプ"), "Я: Jump");
+    set_key_label('Z', "ไ");  // Thai: in no Japanese font the game uses
+    EXPECT_EQ(localised_text("Zキー：ジャンプ"), "Z: Jump");
+    set_key_label('Z', "");
+    EXPECT_FALSE(game_font_draws("ไ"));
+    EXPECT_FALSE(game_font_draws("\xE3\x81"));  // not UTF-8
+    EXPECT_TRUE(game_font_draws("Я"));
+}
+
 // --- every pass of every recorded route ---------------------------------------------
 
 // Keeps each presented frame's drawing calls, or compares it with a kept frame.

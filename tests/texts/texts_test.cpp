@@ -15,6 +15,7 @@ class TextsTest : public ::testing::Test {
 protected:
     void TearDown() override {
         set_text_language(GAME_LANGUAGE);
+        set_key_label_font(nullptr);
         for (char place : {'Z', 'X', 'G'}) set_key_label(place, "");
         log_text_lookups(nullptr);
     }
@@ -151,6 +152,23 @@ TEST_F(TextsTest, TranslationsNameLetterKeysByTheLabelsOfThePlayersLayout) {
     ASSERT_TRUE(set_text_language("ja"));
     EXPECT_EQ(localised_text("Xキーで自分が乗っているブロックから能力を受け取る"),
               "Xキーで自分が乗っているブロックから能力を受け取る");
+}
+
+// A label the game's font has no glyph for is drawn as the key's letter, whether the label
+// or the font comes first; with another font it may show again.
+TEST_F(TextsTest, ALabelTheFontCannotDrawReadsAsTheKeysLetter) {
+    ASSERT_TRUE(set_text_language("en"));
+    set_key_label('Z', "Я");
+    set_key_label_font([](std::string_view label) { return label != "Я" && label != "ไ"; });
+    EXPECT_EQ(localised_text("Zキー：ジャンプ"), "Z: Jump");
+    set_key_label('G', "ไ");
+    set_key_label('X', "Ж");
+    EXPECT_EQ(localised_text("Gキー：自害"), "G: Self-destruct");
+    EXPECT_EQ(localised_text("Xキーで自分が乗っているブロックから能力を受け取る"),
+              "Ж takes the ability of the block you stand on");
+    set_key_label_font(nullptr);
+    EXPECT_EQ(localised_text("Zキー：ジャンプ"), "Я: Jump");
+    EXPECT_EQ(localised_text("Gキー：自害"), "ไ: Self-destruct");
 }
 
 TEST(Formats, SameConversionsComparesWhatTheArgumentsMustBe) {
