@@ -11,6 +11,7 @@ if(NOT EXISTS "${TEGULARIS_MINGW_PREFIX}/lib/libSDL2_ttf.a")
   message(FATAL_ERROR "TEGULARIS_MINGW_PREFIX: no libraries built for Windows in '${TEGULARIS_MINGW_PREFIX}' (scripts/windows builds them)")
 endif()
 enable_language(RC)
+include(${CMAKE_SOURCE_DIR}/cmake/game_font.cmake)  # the zip's font
 
 set(ENV{PKG_CONFIG_LIBDIR} "${TEGULARIS_MINGW_PREFIX}/lib/pkgconfig:/usr/x86_64-w64-mingw32/lib/pkgconfig")
 set(ENV{PKG_CONFIG_PATH} "")

@@ -29,7 +29,7 @@
   // its file system.
   Module.preRun = [() => {
     Module.files.font.then((bytes) => {
-      FS.writeFile('/ipag.ttf', new Uint8Array(bytes), { canOwn: true });  // the array is the file's
+      FS.writeFile('/game-font.ttf', new Uint8Array(bytes), { canOwn: true });  // the array is the file's
       fontState = 1;
     }, () => { fontState = -1; });
   }];

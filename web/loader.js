@@ -10,7 +10,7 @@
 // The bytes of the files the progress bar counts (scripts/web writes them in; a server
 // that compresses them gives no other way to know).
 const FILE_BYTES = {/*sizes*/};
-const CODE_FILE = 'tegularis.wasm', FONT_FILE = 'ipag.ttf';
+const CODE_FILE = 'tegularis.wasm', FONT_FILE = 'tegularis-gothic.ttf';
 
 // `tell` gets { file, got, total } as bytes come, then { file, module } for the code,
 // { file, bytes } for the font (`bytes` an ArrayBuffer, given away), or { file, status }

@@ -163,7 +163,7 @@
   const waiting = {};  // file -> how its promise ends
   const arrived = (file) => new Promise((resolve, reject) => { waiting[file] = { resolve, reject }; });
   const compiled = arrived('tegularis.wasm');
-  const font = arrived('ipag.ttf');
+  const font = arrived('tegularis-gothic.ttf');
   compiled.catch(() => {});  // reported as they fail
   font.catch(() => {});
   const failAll = (error) => {

@@ -22,7 +22,7 @@
 
 namespace {
 
-const char* const FONT_FILE = "/ipag.ttf";
+const char* const FONT_FILE = "/game-font.ttf";  // as game.js writes it
 double frame_time_ms = -1.0;      // none yet: the page's own clock
 std::vector<std::uint8_t> shown;  // the picture on the canvas, as the game drew it
 std::vector<std::uint8_t> rgba;   // the same in the canvas's byte order
@@ -59,7 +59,7 @@ std::vector<FontFace> target_japanese_faces() {
         std::fclose(f);
         FontFace face;
         face.file = FONT_FILE;
-        face.family = "IPAGothic";
+        face.family = "Tegularis Gothic";
         face.weight = 400;
         face.preferred = true;
         faces.push_back(face);
@@ -69,7 +69,7 @@ std::vector<FontFace> target_japanese_faces() {
 
 bool target_reads_font_whole() { return true; }
 
-const char* target_missing_font_hint() { return "the page's font (ipag.ttf) did not load"; }
+const char* target_missing_font_hint() { return "the page's font did not load"; }
 
 // The picture goes onto the canvas as it is, 640 x 480 pixels: the page scales the canvas
 // on the screen (nearest pixel), so the game never fills more than its own pixels. 0 when

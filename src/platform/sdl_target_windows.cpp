@@ -8,12 +8,18 @@
 #include <cstdio>
 #include <cwchar>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/sdl_target.h"
 
 namespace {
 
-const char* const FONT_FILE = "ipag.ttf";
+// The game's own font, cut from IPAGothic to the glyphs it draws; IPAGothic's own file put
+// beside it (as the zip's README.txt tells) is taken first.
+constexpr const char* FONT_FILE = "tegularis-gothic.ttf";
+constexpr const char* ORIGINAL_FONT_FILE = "ipag.ttf";
 
 // Wine's ntdll exports wine_get_version; Windows' own does not.
 bool under_wine() {
@@ -52,22 +58,29 @@ const ParentConsole parent_console;
 
 std::vector<FontFace> target_japanese_faces() {
     // Windows has no fontconfig, and the Japanese fonts it has differ from one release to
-    // the next: the game ships IPAGothic and opens it from the program's own folder.
-    FontFace face;
-    if (char* folder = SDL_GetBasePath(); folder != nullptr) {
-        face.file = folder;  // UTF-8, ending in a backslash
-        SDL_free(folder);
+    // the next: the game ships its font and opens it from the program's own folder.
+    std::string folder;
+    if (char* base = SDL_GetBasePath(); base != nullptr) {
+        folder = base;  // UTF-8, ending in a backslash
+        SDL_free(base);
     }
-    face.file += FONT_FILE;
-    face.family = "IPAGothic";
-    face.preferred = true;
-    return {face};
+    std::vector<FontFace> faces;
+    for (const auto& [file, family] : {std::pair{ORIGINAL_FONT_FILE, "IPAGothic"}, std::pair{FONT_FILE, "Tegularis Gothic"}}) {
+        FontFace face;
+        face.file = folder + file;
+        face.family = family;
+        face.preferred = true;
+        faces.push_back(std::move(face));
+    }
+    // The search takes the first usable face of equal standing by its file's name.
+    static_assert(std::string_view(ORIGINAL_FONT_FILE) < std::string_view(FONT_FILE));
+    return faces;
 }
 
 bool target_reads_font_whole() { return false; }
 
 const char* target_missing_font_hint() {
-    return "ipag.ttf (IPAGothic) must lie in the program's folder: unzip the whole zip again";
+    return "tegularis-gothic.ttf (the game's font) must lie in the program's folder: unzip the whole zip again";
 }
 
 void target_prepare_sdl() {

@@ -1,11 +1,13 @@
 // Figures of the web build (never a test): the page's download without the font,
 // gzipped; page load to first frame in headless Chromium from a local server; the load on a
-// 10 Mbit/s, 40 ms connection (when the progress bar shows, the first frame) and the repeat
-// visit from the service worker's cache; Lighthouse's performance as a phone and a desktop;
+// 10 Mbit/s, 40 ms connection and on a phone's slow 4G, 1.6 Mbit/s and 150 ms (when the
+// progress bar shows, the first frame, the bytes over the wire) and the repeat visit from
+// the service worker's cache; Lighthouse's performance as a phone and a desktop;
 // passes per second of the node replay tool against the Linux one; passes per second in
 // the page over ten seconds of play (on a phone with the touch controls shown, at 3, 2 and
 // 1 real pixels a CSS pixel) and its slowest pass; what --serve sends of the large files.
 import { readFile, readdir, rm, writeFile } from 'node:fs/promises';
+import { createServer, connect } from 'node:net';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import {
@@ -19,19 +21,20 @@ const kb = (n) => `${(n / 1024).toFixed(0)} KB`;
 let plain = 0, zipped = 0;
 const sizes = [];
 for (const file of (await readdir(join(dist, 'web'))).sort()) {
-  if (file === 'ipag.ttf' || file.endsWith('.txt')) continue;
+  if (file.endsWith('.ttf') || file.endsWith('.txt')) continue;
   const bytes = await readFile(join(dist, 'web', file));
   const gz = gzipSync(bytes, { level: 9 }).length;
   plain += bytes.length;
   zipped += gz;
   sizes.push(`${file} ${kb(bytes.length)} (${kb(gz)})`);
 }
-const font = (await readFile(join(dist, 'web', 'ipag.ttf'))).length;
+const FONT = 'tegularis-gothic.ttf';
+const font = (await readFile(join(dist, 'web', FONT))).length;
 console.log(`page download without the font: ${kb(plain)}, gzipped ${kb(zipped)} [${sizes.join(', ')}]; the font ${kb(font)}`);
 // What --serve sends of the two large files, from the copies made at build time.
 {
   const sent = [];
-  for (const file of ['tegularis.wasm', 'ipag.ttf']) {
+  for (const file of ['tegularis.wasm', FONT]) {
     const [br, gz] = await Promise.all(['br', 'gz'].map((suffix) =>
       readFile(join(dist, 'web-compressed', `${file}.${suffix}`)).then((b) => b.length, () => NaN)));
     sent.push(`${file} ${kb(br)} brotli, ${kb(gz)} gzip`);
@@ -71,6 +74,33 @@ console.log(`page download without the font: ${kb(plain)}, gzipped ${kb(zipped)}
   await rm(dir, { recursive: true, force: true });
 }
 
+// A link of the given speed and round trip in front of the server, for everything the
+// browser asks (the page, its worker, its service worker alike): each direction's bytes
+// pass one at a time at the link's rate, then take half the round trip to arrive. It
+// counts the bytes that come down it.
+async function throttle(target, bitsPerSecond, roundTripMs) {
+  const bytesPerMs = bitsPerSecond / 8 / 1000;
+  const link = { down: 0 };
+  const free = { up: 0, down: 0 };
+  const pass = (direction, from, to) => {
+    from.on('data', (chunk) => {
+      const start = Math.max(free[direction], performance.now());
+      free[direction] = start + chunk.length / bytesPerMs;
+      if (direction === 'down') link.down += chunk.length;
+      setTimeout(() => { if (!to.destroyed) to.write(chunk); }, free[direction] + roundTripMs / 2 - performance.now());
+    });
+    from.on('end', () => setTimeout(() => to.end(), Math.max(0, free[direction] + roundTripMs / 2 - performance.now())));
+    from.on('error', () => to.destroy());
+  };
+  const proxy = createServer((client) => {
+    const server = connect(new URL(target).port, '127.0.0.1');
+    pass('up', client, server);
+    pass('down', server, client);
+  });
+  await new Promise((resolve) => proxy.listen(0, '127.0.0.1', resolve));
+  return { proxy, link, url: `http://127.0.0.1:${proxy.address().port}/` };
+}
+
 // --- the page -----------------------------------------------------------------------------
 const { server, url } = await startServer();
 const browser = await launchBrowser();
@@ -96,11 +126,10 @@ try {
   console.log(`page load to first frame: median ${loads[2].toFixed(0)} ms (of ${loads.map((t) => t.toFixed(0)).join(', ')})`);
 
   // A slow connection: the first visit with nothing cached, then the repeat visit.
-  const visit = async (context, throttled) => {
+  const visit = async (context, address) => {
     const page = await context.newPage();
-    if (throttled) await page.emulateNetworkConditions({ download: 10e6 / 8, upload: 10e6 / 8, latency: 40 });
     await page.evaluateOnNewDocument(firstFrame);
-    await page.goto(url, { waitUntil: 'load', timeout: 120000 });
+    await page.goto(address, { waitUntil: 'load', timeout: 120000 });
     await page.waitForFunction(() => window.firstFrame !== undefined, { timeout: 120000 });
     const figures = await page.evaluate(() => ({
       bar: performance.getEntriesByName('first-contentful-paint')[0].startTime,
@@ -110,13 +139,19 @@ try {
     await page.close();
     return figures;
   };
-  for (const throttled of [true, false]) {
+  for (const [name, bits, roundTrip] of [['10 Mbit/s, 40 ms', 10e6, 40], ['1.6 Mbit/s, 150 ms', 1.6e6, 150],
+    ['local server, no throttling', 0, 0]]) {
+    const slow = bits > 0 ? await throttle(url, bits, roundTrip) : { link: null, url };
     const context = await browser.createBrowserContext();
-    const first = await visit(context, throttled);
-    const again = await visit(context, throttled);
+    const first = await visit(context, slow.url);
+    const firstBytes = slow.link ? slow.link.down : 0;
+    const again = await visit(context, slow.url);
     await context.close();
-    console.log(`${throttled ? '10 Mbit/s, 40 ms' : 'local server, no throttling'}: first visit: progress bar at ` +
-      `${first.bar.toFixed(0)} ms, first frame at ${first.frame.toFixed(0)} ms; repeat visit from the cache: first frame at ` +
+    if (slow.proxy) slow.proxy.close();
+    console.log(`${name}: first visit: progress bar at ` +
+      `${first.bar.toFixed(0)} ms, first frame at ${first.frame.toFixed(0)} ms` +
+      `${slow.link ? `, ${kb(firstBytes)} over the wire (the service worker's copies included)` : ''}; ` +
+      `repeat visit from the cache: first frame at ` +
       `${again.frame.toFixed(0)} ms (${(100 * again.frame / first.frame).toFixed(0)} % of the first)`);
   }
 
@@ -124,7 +159,8 @@ try {
   {
     const { default: lighthouse } = await import('lighthouse');
     const { default: desktop } = await import('lighthouse/core/config/desktop-config.js');
-    for (const [name, config] of [['phone', undefined], ['desktop', desktop]]) {
+    for (const [name, config] of [['phone', undefined], ['phone', undefined], ['phone', undefined],
+      ['phone', undefined], ['phone', undefined], ['desktop', desktop]]) {
       const page = await browser.newPage();
       const { lhr } = await lighthouse(url, { onlyCategories: ['performance'], logLevel: 'error', output: 'json' }, config, page);
       const ms = (id) => `${(lhr.audits[id].numericValue / 1000).toFixed(1)} s`;

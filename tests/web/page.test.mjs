@@ -295,14 +295,19 @@ async function padRunsTheSquare(page) {
 }
 
 test('a page whose font, game or loader cannot load says so in one line', async () => {
-  for (const file of ['ipag.ttf', 'tegularis.wasm', 'tegularis.js', 'loader.js']) {
-    const failing = await startServer({ [file]: (request, response) => response.writeHead(404).end('not found') });
+  const damaged = (request, response) => response.writeHead(200, { 'Content-Type': 'font/ttf' }).end(Buffer.alloc(4096, 7));
+  for (const [file, answer, says] of [
+    ['tegularis-gothic.ttf', null, 'tegularis-gothic\\.ttf'], ['tegularis.wasm', null, 'tegularis\\.wasm'],
+    ['tegularis.js', null, 'tegularis\\.js'], ['loader.js', null, 'loader\\.js'],
+    ['tegularis-gothic.ttf', damaged, "the page's font did not load"],
+  ]) {
+    const failing = await startServer({ [file]: answer || ((request, response) => response.writeHead(404).end('not found')) });
     try {
       const page = await browser.newPage();
       await page.goto(failing.url, { waitUntil: 'load' });
       await page.waitForFunction(() => !document.getElementById('message').hidden, { timeout: 20000 });
       const message = await page.$eval('#message', (m) => m.textContent);
-      assert.match(message, new RegExp(`^TEGULARIS can't start: .*${file.replace('.', '\\.')}`));
+      assert.match(message, new RegExp(`^TEGULARIS can't start: .*${says}`));
       assert.equal(await page.$eval('#loading', (l) => l.hidden), true);
       assert.ok(!message.includes('\n'));
       await page.close();
@@ -354,6 +359,14 @@ test('the zip, unpacked and opened from the disk, plays', async () => {
     const unpacked = await run('unzip', ['-q', join(dist, zip), '-d', dir]);
     assert.equal(unpacked.status, 0, String(unpacked.stderr));
     const [folder] = await readdir(dir);
+    // The game's font, derived from IPAGothic, travels with its licence and the note of
+    // how it was made and how to put the original back.
+    const files = await readdir(join(dir, folder));
+    assert.ok(files.includes('tegularis-gothic.ttf') && files.includes('tegularis-gothic-LICENSE.txt'), files.join(' '));
+    assert.ok(!files.some((f) => f.startsWith('ipag')), files.join(' '));
+    const readme = await readFile(join(dir, folder, 'README.txt'), 'utf8');
+    assert.match(readme, /subset_font\.py \/usr\/share\/fonts\/opentype\/ipafont-gothic\/ipag\.ttf/);
+    assert.match(readme, /TEGULARIS_ORIGINAL_FONT=1 scripts\/web/);
     const page = await openPage(browser, `file://${join(dir, folder, 'index.html')}${JA}`, `(${holdAtStart})(2)`);
     await waitForPasses(page, 2);
     assert.equal(differingPixels(await canvasPicture(page), await linuxShot('2 .\n', 1)), 0);

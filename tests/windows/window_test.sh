@@ -73,7 +73,7 @@ cp "$dir/tegularis.exe" "$work/no font/"
 game_pid=$!
 box=$(wait_window "$game_pid" --onlyvisible --name '^TEGULARIS$') || true
 [ -n "$box" ] || fail "no message box appeared without the font"
-grep -q 'ipag.ttf' "$work/game.err" || fail "the missing font is not named: $(cat "$work/game.err")"
+grep -q 'tegularis-gothic.ttf' "$work/game.err" || fail "the missing font is not named: $(cat "$work/game.err")"
 xdotool windowfocus --sync "$box"
 xdotool key --window "$box" Return
 timeout 10 tail --pid="$game_pid" -f /dev/null || fail "the message box did not close"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# What the Windows zip holds: exactly the programs, the font (Debian's ipag.ttf unmodified),
-# README.txt and every licence text; the game a GUI program with its icon, version and
+# What the Windows zip holds: exactly the programs, the game's font (cut from Debian's
+# IPAGothic, covering every catalogue), README.txt with the font's note, and every licence text; the game a GUI program with its icon, version and
 # manifest (per-monitor DPI, UTF-8), the replay tool a console program; both importing only
 # Windows' own DLLs and holding no path of the machine that built them; entries sorted,
 # stamped alike and without extra fields, so the same sources give the same zip.
@@ -13,7 +13,6 @@ top=tegularis-$version
 
 expected="$top/LICENSE.txt
 $top/README.txt
-$top/ipag.ttf
 $top/licenses/FreeType.txt
 $top/licenses/GCC-runtime.txt
 $top/licenses/GPL-3.txt
@@ -23,6 +22,7 @@ $top/licenses/MinGW-w64.txt
 $top/licenses/SDL2.txt
 $top/licenses/SDL2_ttf.txt
 $top/licenses/zlib.txt
+$top/tegularis-gothic.ttf
 $top/tegularis-replay.exe
 $top/tegularis.exe"
 names=$(zipinfo -1 "$zip")
@@ -35,7 +35,11 @@ names=$(zipinfo -1 "$zip")
 mkdir -p "$work/z"
 unzip -q "$zip" -d "$work/z"
 d=$work/z/$top
-cmp -s "$d/ipag.ttf" /usr/share/fonts/opentype/ipafont-gothic/ipag.ttf || fail "ipag.ttf is not Debian's"
+/usr/bin/python3 "$source_dir/tools/font/subset_font.py" --check "$d/tegularis-gothic.ttf" \
+    "$source_dir"/po/*.po "$source_dir/po/tegularis.pot" || fail "the zip's font is not the game's"
+grep -q 'subset_font.py /usr/share/fonts/opentype/ipafont-gothic/ipag.ttf' "$d/README.txt" &&
+    grep -q "put IPAGothic's ipag.ttf in this folder" "$d/README.txt" ||
+    fail "README.txt does not say how the font was made and how to put the original back"
 grep -q 'IPA Font License Agreement v1.0' "$d/licenses/IPA-Font-License.txt" || fail "no IPA licence agreement"
 grep -q 'GCC RUNTIME LIBRARY EXCEPTION' "$d/licenses/GCC-runtime.txt" || fail "no GCC runtime exception"
 grep -q 'MIT License' "$d/LICENSE.txt" || fail "LICENSE.txt is not the game's licence"
