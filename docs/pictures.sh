@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Makes the README's pictures from the recorded routes with `tegularis-replay --shot`: the
 # same drawing code and font as the window, no display needed, once in Japanese (NAME.png)
-# and once in English (NAME-en.png). Usage: pictures.sh REPLAY (the tegularis-replay
-# binary); the pictures land beside this script.
+# and once in English (NAME-en.png). Usage: pictures.sh REPLAY [MAKE_RECORDS] (the
+# tegularis-replay binary, and the tests' tegularis_make_records for the goals screen over
+# the records of six routes' runs); the pictures land beside this script.
 set -euo pipefail
-replay=${1:?usage: pictures.sh PATH/TO/tegularis-replay}
+replay=${1:?usage: pictures.sh PATH/TO/tegularis-replay [PATH/TO/tegularis_make_records]}
+make_records=${2:-}
 here=$(cd "$(dirname "$0")" && pwd)
 routes="$here/../routes"
 work=$(mktemp -d)
@@ -48,4 +50,9 @@ for lang in ja en; do
   shoot "$work/still.replay" 2:signs-room-10 scene=1 ability=4 room=10 player_x=456 player_y=40
   shoot "$work/still.replay" 2:signs-room-13 scene=1 ability=4 room=13 player_x=40 player_y=40
   shoot "$work/still.replay" 2:signs-room-14 scene=1 ability=4 room=14 player_x=136 player_y=40
+  if [ -n "$make_records" ]; then
+    rm -rf "$work/records"
+    "$make_records" --lang "$lang" --shot "$here/goals$suffix.png" "$work/records" \
+      "$routes"/goal-{00,03,07,08,12,19}.txt
+  fi
 done

@@ -1,0 +1,75 @@
+// Makes a records folder for the window's checks and the pictures: keeps each route given as
+// the player's own run, as the game does when a run reaches a goal; with --shot, also draws
+// the goals screen over the title as the window shows it, in the language --lang names.
+//
+//   tegularis_make_records [--lang ja|en] [--shot FILE.png] DIR ROUTE...
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "goals/goals_screen.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "platform/sdl_draw_shot.h"
+#include "platform/texts.h"
+#include "records/records.h"
+#include "screens/title.h"
+#include "shell/keeper.h"
+
+namespace {
+
+// A route's script, read whole and parsed.
+bool read_route(const std::string& path, Script& run, std::string& error) {
+    std::string text;
+    ScriptError script_error;
+    if (read_script_file(path, text, script_error) && parse_script(text, run, script_error)) return true;
+    error = "line " + std::to_string(script_error.line) + ": " + script_error.message;
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string shot;
+    int i = 1;
+    for (; i + 1 < argc && std::string_view(argv[i]).starts_with("--"); i += 2) {
+        const std::string_view option = argv[i];
+        if (option == "--lang" && set_text_language(argv[i + 1])) continue;
+        if (option == "--shot") {
+            shot = argv[i + 1];
+            continue;
+        }
+        break;
+    }
+    if (argc - i < 2 || std::string_view(argv[i]).starts_with("--")) {
+        std::fprintf(stderr, "usage: tegularis_make_records [--lang ja|en] [--shot FILE.png] DIR ROUTE...\n");
+        return 2;
+    }
+    platform_start();
+    std::string error;
+    if (!keeper_open(argv[i], error)) {
+        std::fprintf(stderr, "tegularis_make_records: %s\n", error.c_str());
+        return 1;
+    }
+    Records records(check_run);
+    records.refresh();
+    for (int r = i + 1; r < argc; ++r) {
+        Script run;
+        RunFigures figures;
+        if (!read_route(argv[r], run, error) || !check_run(run, figures) ||
+            !records.keep(run, figures, "2026-12-17")) {
+            std::fprintf(stderr, "tegularis_make_records: %s: %s\n", argv[r], error.empty() ? "reaches no goal" : error.c_str());
+            return 1;
+        }
+    }
+    if (shot.empty()) return 0;
+    headless_record_draws(true);
+    title_draw();
+    keeper_open_goals();
+    goals_screen_draw(GoalsScreen{}, *keeper_records());
+    if (!write_frame_png(headless_draws(), shot, error)) {
+        std::fprintf(stderr, "tegularis_make_records: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
