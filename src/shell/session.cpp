@@ -8,6 +8,7 @@
 
 #include "platform/sdl_target.h"
 #include "platform/texts.h"
+#include "session/run_code.h"
 #include "shell/keeper.h"
 #include "shell/main_loop.h"
 #include "state/game_state.h"
@@ -37,11 +38,8 @@ int GameSession::prepare(const GameCommand& command) {
                              language_names(), ")"));
     }
     if (!command.watch_path.empty()) {
-        std::string text;
-        ScriptError error;
-        if (!read_script_file(command.watch_path, text, error) || !parse_script(text, watched_, error)) {
-            return refuse(concat(printable(command.watch_path), ":", std::to_string(error.line), ": ", error.message));
-        }
+        std::string error;
+        if (!read_run_argument(command.watch_path, watched_, error)) return refuse(error);
     }
     if (!command.record_path.empty()) {
         std::string error;

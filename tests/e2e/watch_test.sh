@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# --watch in the real window: a recorded route plays at the game's own pace and ends on
-# that goal's result screen, pixel for pixel what `tegularis-replay --shot` draws; then the
-# keyboard is the player's again. A script the replay tool refuses, or a recording that
+# --watch in the real window: a recorded route, given as a link to its run code, plays at
+# the game's own pace and ends on that goal's result screen, pixel for pixel what
+# `tegularis-replay --shot` draws; then the keyboard is the player's again. A script or a
+# code the replay tool refuses, or a recording that
 # would overwrite a file, is refused in one line with status 2 and no window. Watched and
 # recorded, the recording survives a kill and replays to the same result; a recording that
 # cannot be written (a full disk) is reported in one line while the game plays on.
@@ -34,12 +35,15 @@ refused() {
     grep -qF -- "$expected" "$work/refusal.err" || fail "'$*' said: $(cat "$work/refusal.err")"
 }
 refused "tegularis: $work/bad.txt:2: unknown key 'jump'" --watch "$work/bad.txt"
+code=$("$replay" --link "$route") || fail "tegularis-replay --link failed"
+refused "tegularis: this run code is cut short" --watch "${code:0:30}"
+refused "tegularis: this run code comes from a newer version of the game" --watch "https://x.example/#run=tgr2:${code#tgr1:}"
 refused "it already exists" --record "$work/kept.txt"
 refused "cannot create it" --record "$work/no/such/folder.txt"
 [ "$(cat "$work/kept.txt")" = keep ] || fail "a refused --record changed the file"
 if xdotool search --name '^TEGULARIS$' >/dev/null 2>&1; then fail "a refused start opened a window"; fi
 
-start_game "$game" --watch "$route"
+start_game "$game" --watch "https://tegularis.example/play/#run=$code"
 same_as_replay() {
     [ "$(compare -metric AE "$work/$1.png" "$work/replay_result.png" null: 2>&1)" = "0" ]
 }

@@ -15,6 +15,7 @@
 #include "platform/texts.h"
 #include "replay/replay_run.h"
 #include "replay/settings.h"
+#include "session/run_code.h"
 #include "session/script.h"
 #include "state/game_state.h"
 #include "version.h"
@@ -28,11 +29,13 @@ const char USAGE[] =
     "usage: tegularis-replay [--draw] [--quiet] [--lang ja|en] [--set NAME=VALUE]... [--shot PASS:FILE.png]... SCRIPT";
 
 const char HELP[] =
+    "       tegularis-replay --link SCRIPT\n"
     "       tegularis-replay --version | --help\n"
     "\n"
     "Plays the game without a window from the input script SCRIPT (- for standard input),\n"
     "one pass of the main loop per line, and prints the game state after every pass as one\n"
-    "JSON object per line.\n"
+    "JSON object per line. SCRIPT may also be a run code (tgr1:...) or a whole link to one.\n"
+    "  --link                print the run code of SCRIPT on one line, and run nothing\n"
     "  --draw                every line also carries the pass's drawing calls\n"
     "  --quiet               print only the line of the last pass\n"
     "  --lang ja|en          draw the texts in that language (default ja, the game's own)\n"
@@ -97,6 +100,7 @@ int main(int argc, char** argv) {
     std::string script_path;
     bool have_script = false;
     bool options_done = false;
+    bool link = false;
 
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -104,6 +108,8 @@ int main(int argc, char** argv) {
             options_done = true;
         } else if (!options_done && arg == "--draw") {
             options.draw = true;
+        } else if (!options_done && arg == "--link") {
+            link = true;
         } else if (!options_done && arg == "--quiet") {
             options.quiet = true;
         } else if (!options_done && arg == "--lang") {
@@ -141,20 +147,26 @@ int main(int argc, char** argv) {
         }
     }
     if (!have_script) return fail(concat("no SCRIPT given; ", USAGE));
-
     for (std::string_view setting : settings) {
         std::string name;
         std::string message;
         if (!apply_setting(setting, game, name, message)) return fail(concat("--set ", name, ": ", message));
     }
 
-    std::string text;
     Script script;
-    ScriptError error;
-    if (!read_script_file(script_path, text, error) || !parse_script(text, script, error)) {
-        return fail(concat(printable(script_path), ":", std::to_string(error.line), ": ", error.message));
+    std::string error;
+    if (!read_run_argument(script_path, script, error)) return fail(error);
+    if (link) {
+        if (options.draw || options.quiet || !settings.empty() || !shots.empty())
+            return fail("--link prints the run's code and plays nothing: it takes SCRIPT alone");
+        const std::string code = run_code(script, &error);
+        if (code.empty()) return fail(concat(printable(script_path), ": ", error));
+        if (std::printf("%s\n", code.c_str()) < 0 || std::fflush(stdout) != 0) {
+            std::fprintf(stderr, "tegularis-replay: cannot write the code: %s\n", std::strerror(errno));
+            return EXIT_WRITE_FAILED;
+        }
+        return 0;
     }
-    text = std::string();
 
     static char out_buffer[1 << 16];
     std::setvbuf(stdout, out_buffer, _IOFBF, sizeof out_buffer);
