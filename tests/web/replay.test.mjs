@@ -1,5 +1,5 @@
 // The replay tool for node against the Linux one: the same trace to the byte for every
-// recorded route, and bad input refused the same way.
+// recorded route, the same run codes, and bad input refused the same way.
 import assert from 'node:assert/strict';
 import { readdir, writeFile, rm } from 'node:fs/promises';
 import { join } from 'node:path';
@@ -56,6 +56,26 @@ test('bad input is refused with the same line and status as on Linux', async () 
     }
   } finally {
     await rm(dir, { recursive: true, force: true });
+  }
+});
+
+test('run codes: the same code, the same trace from a code or a link, the same refusals', async () => {
+  const route = join(root, 'routes', 'goal-02.txt');
+  const [webLink, linuxLink] = await both(['--link', route]);
+  assert.equal(linuxLink.status, 0, linuxLink.stderr);
+  assert.ok(webLink.stdout.equals(linuxLink.stdout), 'the codes differ');
+  const code = linuxLink.stdout.toString().trim();
+  assert.match(code, /^tgr1:[A-Za-z0-9_-]+$/);
+  const [fromFile] = await both(['--draw', route]);
+  for (const given of [code, `https://tegularis.example/#run=${code}`]) {
+    const [web] = await both(['--draw', given]);
+    assert.equal(web.status, 0, web.stderr);
+    assert.ok(web.stdout.equals(fromFile.stdout), `${given.slice(0, 40)}: not the file's trace`);
+  }
+  for (const bad of [code.slice(0, 30), `tgr2:${code.slice(5)}`, `${code}!`]) {
+    const [web, linux] = await both([bad]);
+    assert.equal(linux.status, 2, linux.stderr);
+    assert.deepEqual([web.status, web.stderr, web.stdout.length], [2, linux.stderr, 0], bad);
   }
 });
 
