@@ -69,6 +69,7 @@ const KeptRun* goals_screen_run(const GoalsScreen& screen, const Records& record
 }
 
 GoalsAction goals_screen_input(GoalsScreen& screen, const Records& records) {
+    if (screen.copied > 0) --screen.copied;
     for (std::size_t k = 0; k < std::size(KEYS); ++k) {
         int& held = screen.held[k];
         held = down(static_cast<int>(k)) ? (held < 2 ? held + 1 : 2) : 0;
@@ -116,5 +117,9 @@ void goals_screen_draw(const GoalsScreen& screen, const Records& records) {
         }
         if (id == screen.cursor) draw_text(MARK_X, y, "■", white, 0);
     }
-    draw_text(TITLE_X, HINT_Y, "Enter：見る　←→：ベスト／最速　C：コードをコピー　Esc：閉じる", grey, 0);
+    if (screen.copied > 0) {
+        draw_text(TITLE_X, HINT_Y, "コードをコピーしました", white, 0);
+    } else {
+        draw_text(TITLE_X, HINT_Y, "Enter：見る　←→：ベスト／最速　C：コードをコピー　Esc：閉じる", grey, 0);
+    }
 }

@@ -10,9 +10,14 @@ struct GoalsScreen {
     bool fastest = false;  // the run chosen: the best (false) or the fastest
     // Consecutive passes each key of the screen has been down, as the game counts its own.
     int held[8] = {};
+    int copied = 0;  // passes left of the note that a run's code was copied
+
 };
 
 enum class GoalsAction { Stay, Close, Watch, Copy };
+
+// How long the note that a code was copied stays: two seconds of passes.
+constexpr int COPIED_NOTE_PASSES = 120;
 
 // Opens the screen on its last row, with every key down now counting as held.
 void goals_screen_open(GoalsScreen& screen);

@@ -198,8 +198,9 @@ void goals_pass() {
             }
             break;
         case GoalsAction::Copy:
-            if (const KeptRun* run = goals_screen_run(k.goals, *k.records); run != nullptr && k.share != nullptr)
-                k.share(run->script, run->figures.goal_id);
+            if (const KeptRun* run = goals_screen_run(k.goals, *k.records); run != nullptr && k.share != nullptr &&
+                                                                            k.share(run->script, run->figures.goal_id))
+                k.goals.copied = COPIED_NOTE_PASSES;
             break;
         case GoalsAction::Stay: break;
     }

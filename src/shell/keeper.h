@@ -28,8 +28,8 @@ bool check_run(const Script& script, RunFigures& figures);
 bool keeper_pass();
 
 // The code of the run under the goals screen's cursor is asked for: the window copies it to
-// the clipboard, the page shares it. Set by the host; null does nothing.
-using ShareRun = void (*)(const Script& run, int goal_id);
+// the clipboard, the page shares it; true once done. Set by the host; null does nothing.
+using ShareRun = bool (*)(const Script& run, int goal_id);
 void keeper_set_share(ShareRun share);
 // The player's run whose result screen is on show, as a script from the title menu; null
 // on any other screen, or when the run does not replay alone.

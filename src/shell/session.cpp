@@ -9,6 +9,7 @@
 #include "platform/sdl_target.h"
 #include "platform/texts.h"
 #include "session/run_code.h"
+#include "session/run_code.h"
 #include "shell/keeper.h"
 #include "shell/main_loop.h"
 #include "state/game_state.h"
@@ -26,6 +27,12 @@ std::int64_t monotonic_ms() {
 int refuse(const std::string& message) {
     std::fprintf(stderr, "tegularis: %s\n", message.c_str());
     return EXIT_BAD_USAGE;
+}
+
+// The goals screen's C: the run's code on the clipboard, to paste anywhere.
+bool copy_run_code(const Script& run, int) {
+    const std::string code = run_code(run);
+    return !code.empty() && sdl_copy_text(code);
 }
 
 }  // namespace
@@ -53,7 +60,10 @@ int GameSession::prepare(const GameCommand& command) {
 void GameSession::keep_records(const std::string& records_path) {
     std::string error;
     std::string folder = records_path.empty() ? sdl_data_folder(error) : records_path;
-    if (!folder.empty() && keeper_open(folder, error)) return;
+    if (!folder.empty() && keeper_open(folder, error)) {
+        keeper_set_share(copy_run_code);
+        return;
+    }
     std::fprintf(stderr, "tegularis: cannot keep records (%s); the game goes on without them\n", error.c_str());
 }
 

@@ -153,4 +153,26 @@ TEST_F(GoalsScreenTest, EscEndsWatchingEarly) {
               1);
 }
 
+Script shared_run;
+int shared_goal = -1;
+bool share(const Script& run, int goal_id) {
+    shared_run = run;
+    shared_goal = goal_id;
+    return true;
+}
+
+TEST_F(GoalsScreenTest, CCopiesTheCodeOfTheRunUnderTheCursorAndSaysSo) {
+    keeper_set_share(share);
+    play_route();
+    press(KEY_TAB);
+    press(KEY_DOWN);
+    press(KEY_C);  // goal 1, not found: nothing to copy
+    EXPECT_EQ(shared_goal, -1);
+    press(KEY_UP);
+    press(KEY_C);
+    EXPECT_EQ(shared_goal, 0);
+    EXPECT_EQ(shared_run.passes(), 67u);
+    EXPECT_TRUE(drawn("コードをコピーしました"));
+}
+
 }  // namespace
