@@ -6,7 +6,9 @@
 //   files      { code, font }: promises of the compiled code and of the font's bytes (a
 //              file that fails to load has been reported already, and rejects);
 //   tell       hears how the game goes: { event: 'started' }, { event: 'firstFrame' },
-//              { event: 'ended' }, or { event: 'failed', why } (why: the game's own line).
+//              { event: 'ended' }, { event: 'goals', found } (how many goals the player
+//              has found, at the start and whenever the records change), or
+//              { event: 'failed', why } (why: the game's own line).
 // The player's input comes in through Module.control(message); see there.
 (function () {
   let lastError = '';
@@ -25,16 +27,96 @@
     () => { /* reported by whoever loaded it */ });
     return {};
   };
+  // --- the player's records -----------------------------------------------------------
+  // The goals found and their kept runs live in the browser's store (IndexedDB: kept across
+  // reloads, offline, and a new version of the page), one entry a file of the game's records
+  // folder. Before the game starts they are copied into that folder; each file the game then
+  // writes, removes or moves aside is copied back at once. Two tabs lose nothing: the game
+  // writes files of new names only, and removes only runs it read and beat.
+  const RECORDS = '/records';
+  const STORE = 'records';
+  let store = null;  // the open database, or null: the game plays on without keeping records
+  const cannotKeep = (why) => console.error(`tegularis: records cannot be kept in this browser (${why})`);
+  const fileName = (name) => typeof name === 'string' && /^[^/]+$/.test(name) && name !== '.' && name !== '..';
+  function openStore() {
+    return new Promise((resolve, reject) => {
+      const request = self.indexedDB.open('tegularis', 1);
+      request.onupgradeneeded = () => request.result.createObjectStore(STORE);
+      request.onsuccess = () => resolve(request.result);
+      request.onerror = () => reject(request.error);
+      request.onblocked = () => reject(new Error('blocked by another tab'));
+    });
+  }
+  function readStore(db) {
+    return new Promise((resolve, reject) => {
+      const files = [];
+      const request = db.transaction(STORE, 'readonly').objectStore(STORE).openCursor();
+      request.onsuccess = () => {
+        const cursor = request.result;
+        if (!cursor) return resolve(files);
+        files.push({ name: cursor.key, bytes: cursor.value });
+        cursor.continue();
+      };
+      request.onerror = () => reject(request.error);
+    });
+  }
+  function loadRecords() {
+    FS.mkdir(RECORDS);
+    if (!self.indexedDB) {
+      cannotKeep('no IndexedDB');
+      return;
+    }
+    Module.addRunDependency('records');
+    openStore().then((db) => readStore(db).then((files) => {
+      for (const file of files) {
+        if (fileName(file.name) && file.bytes instanceof Uint8Array) FS.writeFile(`${RECORDS}/${file.name}`, file.bytes);
+      }
+      store = db;
+    })).catch((error) => cannotKeep(String(error && error.message || error)))
+      .finally(() => Module.removeRunDependency('records'));
+  }
+  // The game changed a file of its records' folder: the store follows (transactions on one
+  // store run in the order they were made, so the latest change wins).
+  let goalsToTell = false;
+  Module.recordChanged = (name, path) => {
+    if (!fileName(name)) return;
+    if (store) {
+      let bytes = null;
+      try { bytes = FS.readFile(path); } catch { /* gone: removed or moved aside */ }
+      try {
+        const change = store.transaction(STORE, 'readwrite');
+        if (bytes) change.objectStore(STORE).put(bytes, name);
+        else change.objectStore(STORE).delete(name);
+        change.onerror = () => cannotKeep(String(change.error && change.error.message || change.error));
+      } catch (error) {
+        cannotKeep(String(error && error.message || error));
+      }
+    }
+    // The count of goals found, once the game's pass is over.
+    if (!goalsToTell) {
+      goalsToTell = true;
+      queueMicrotask(() => {
+        goalsToTell = false;
+        tellGoals();
+      });
+    }
+  };
+  const tellGoals = () => tell({ event: 'goals', found: Module._tegularis_goals_found() });
+
   // The game opens its window at once and starts in the first frame after the font is in
-  // its file system.
+  // its file system; the records are there before it runs.
   Module.preRun = [() => {
     Module.files.font.then((bytes) => {
       FS.writeFile('/game-font.ttf', new Uint8Array(bytes), { canOwn: true });  // the array is the file's
       fontState = 1;
     }, () => { fontState = -1; });
+    loadRecords();
   }];
   Module.fontState = () => fontState;
-  Module.onStarted = () => tell({ event: 'started' });
+  Module.onStarted = () => {
+    tell({ event: 'started' });
+    tellGoals();
+  };
   Module.onFirstFrame = () => tell({ event: 'firstFrame' });
   Module.onStartFailed = () => failed('');
   Module.onGameEnd = () => tell({ event: 'ended' });

@@ -15,10 +15,14 @@
 #include "platform/sdl_target_web.h"
 #include "platform/texts.h"
 #include "play/play_frame.h"
-#include "shell/game_state.h"
+#include "shell/keeper.h"
 #include "shell/main_loop.h"
+#include "state/game_state.h"
 
 namespace {
+
+// Where the page puts the player's records (from its store) before the game starts.
+constexpr const char* RECORDS_FOLDER = "/records";
 
 unsigned passes = 0;
 bool started = false;
@@ -81,6 +85,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE int tegularis_total_score() { return game.total_
 extern "C" EMSCRIPTEN_KEEPALIVE int tegularis_title_cursor() { return game.title_cursor; }
 extern "C" EMSCRIPTEN_KEEPALIVE float tegularis_player_x() { return game.player_x; }
 extern "C" EMSCRIPTEN_KEEPALIVE float tegularis_player_y() { return game.player_y; }
+extern "C" EMSCRIPTEN_KEEPALIVE int tegularis_goals_open() { return keeper_goals_open() ? 1 : 0; }
+
+// The page's goals button: how many goals are found, and the screen opened as Tab opens it.
+extern "C" EMSCRIPTEN_KEEPALIVE int tegularis_goals_found() {
+    const Records* records = keeper_records();
+    return records != nullptr ? records->found() : 0;
+}
+extern "C" EMSCRIPTEN_KEEPALIVE void tegularis_open_goals() { keeper_open_goals(); }
 
 // The page's language button: the texts of the next frame on are drawn in `code` ("ja",
 // "en"); an unknown code changes nothing.
@@ -111,6 +123,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tegularis_pad(int plugged, unsigned buttons
 int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::string_view(argv[i]) == "--lang") set_text_language(argv[i + 1]);
+    }
+    if (std::string error; !keeper_open(RECORDS_FOLDER, error)) {
+        EM_ASM({ console.error('tegularis: cannot keep records (' + UTF8ToString($0) + ')'); }, error.c_str());
     }
     // The canvas is there at once: the window opens (and the drawing path warms up) while
     // the font is still on its way; the game starts in the first frame that finds the font.

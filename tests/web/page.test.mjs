@@ -10,7 +10,7 @@ import { readdir, readFile, rm } from 'node:fs/promises';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import {
-  canvasPicture, closeBrowser, decodePng, differingPixels, feed, gameOf, holdAtStart, inGame, launchBrowser,
+  allow, canvasPicture, closeBrowser, decodePng, differingPixels, feed, gameOf, holdAtStart, inGame, launchBrowser,
   linuxShot, openPage, dist, root, run, nativeReplay, scriptPasses, startServer, tempDir, untilInGame, waitForPasses,
 } from './lib.mjs';
 
@@ -375,5 +375,59 @@ test('the zip, unpacked and opened from the disk, plays', async () => {
     await page.close();
   } finally {
     await rm(dir, { recursive: true, force: true });
+  }
+});
+
+// --- the player's records ---------------------------------------------------------------
+
+// The files of the records kept in the page's store (IndexedDB), as { name: text }.
+const storedRecords = (page) => page.evaluate(() => new Promise((resolve, reject) => {
+  const opening = indexedDB.open('tegularis', 1);
+  opening.onerror = () => reject(opening.error);
+  opening.onsuccess = () => {
+    const files = {};
+    const cursor = opening.result.transaction('records').objectStore('records').openCursor();
+    cursor.onsuccess = () => {
+      if (!cursor.result) return resolve(files);
+      files[cursor.result.key] = new TextDecoder().decode(cursor.result.value);
+      cursor.result.continue();
+    };
+  };
+}));
+
+test('a goal reached is kept across a reload, and the goals screen opens on it', async () => {
+  const route = await readFile(join(root, 'routes', 'goal-00.txt'), 'utf8');
+  const passes = scriptPasses(route);
+  // A browser profile of its own: no record of another check's.
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await openPage(context, url + JA, `(${holdAtStart})(0)`);
+    await feed(page, passes, passes.length + 1);
+    await waitForPasses(page, passes.length + 1);
+    assert.deepEqual([(await state(page)).scene, (await state(page)).goal], [RESULT, 0]);
+    let files = {};
+    for (const deadline = Date.now() + 10000; Date.now() < deadline; await new Promise((r) => setTimeout(r, 50))) {
+      files = await storedRecords(page);
+      if (Object.keys(files).length > 0) break;
+    }
+    const names = Object.keys(files);
+    assert.equal(names.length, 1, `stored: ${names}`);
+    assert.match(names[0], /^goal-00-/);
+    // The kept run is a replay script the Linux tool plays to the same goal.
+    const replayed = JSON.parse((await run(nativeReplay, ['--quiet', '-'], files[names[0]])).stdout.toString());
+    assert.deepEqual([replayed.scene, replayed.goal_id], [RESULT, 0]);
+
+    await page.reload({ waitUntil: 'load' });
+    await allow(page, 1e9);
+    await waitForPasses(page, 2);
+    assert.equal(await inGame(page, () => Module._tegularis_goals_found()), 1);
+    await inGame(page, () => Module._tegularis_open_goals());
+    await untilInGame(page, () => Module._tegularis_goals_open() === 1);
+    // Under the goals screen the game is paused, and the stored run stays.
+    assert.deepEqual(Object.keys(await storedRecords(page)), names);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  } finally {
+    await context.close();
   }
 });
