@@ -149,7 +149,8 @@
   //                           x, y }, bit i of buttons for button i of the standard layout
   //                           (only where the game cannot see the pad itself: a worker);
   //   { language }            the texts' language from the next frame on ("ja", "en");
-  //   { keyLabel: code, label }  what the player's layout prints on the key at that place.
+  //   { keyLabel: code, label }  what the player's layout prints on the key at that place;
+  //   { goals: true }         opens the goals screen, as Tab does (the page's Goals button).
   // Until the game runs, all but `hidden` wait (with what the page told before this code
   // came, in Module.early).
   let waiting = Array.isArray(Module.early) ? Module.early : [];
@@ -168,6 +169,8 @@
       Module.ccall('tegularis_set_language', null, ['string'], [String(message.language)]);
     } else if (message.keyLabel !== undefined) {
       Module.ccall('tegularis_set_key_label', null, ['string', 'string'], [String(message.keyLabel), String(message.label)]);
+    } else if (message.goals !== undefined) {
+      Module._tegularis_open_goals();
     }
   }
   Module.control = (message) => {

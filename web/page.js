@@ -15,6 +15,7 @@
   const message = document.getElementById('message');
   const fullscreenButton = document.getElementById('fullscreen');
   const languageButton = document.getElementById('language');
+  const goalsButton = document.getElementById('goals');
   const tools = document.getElementById('tools');
   const pads = [document.getElementById('pad-left'), document.getElementById('pad-right')];
   let shown = null;  // what the message line says, in the chosen language
@@ -35,6 +36,8 @@
         'takes abilities from coloured blocks and reaches one of several goals.',
       up: 'Up', down: 'Down', left: 'Left', right: 'Right', a: 'A', b: 'B',
       start: 'Start', back: 'Back', giveUp: 'Give up',
+      goals: 'Goals', goalsFound: (found, all) => `Goals: ${found} of ${all} found`,
+      goalsTitle: 'The goals you have found (Tab)',
     },
     ja: {
       loading: '読み込み中',
@@ -50,6 +53,8 @@
         '色つきのブロックから能力を受け取り、いくつもあるゴールのどれかを目指します。',
       up: '上', down: '下', left: '左', right: '右', a: 'A', b: 'B',
       start: 'スタート', back: '戻る', giveUp: '自害',
+      goals: 'ゴール', goalsFound: (found, all) => `ゴール: ${all} 個中 ${found} 個発見`,
+      goalsTitle: '見つけたゴール(Tab)',
     },
   };
   const LANGUAGE_KEY = 'tegularis-language';
@@ -80,6 +85,9 @@
     languageButton.lang = t.otherLang;
     languageButton.title = t.switchTo;
     languageButton.setAttribute('aria-label', t.switchTo);
+    goalsButton.textContent = t.goals;
+    goalsButton.title = t.goalsTitle;
+    goalsButton.setAttribute('aria-label', t.goalsFound(goalsFound, GOALS));
     for (const button of document.querySelectorAll('.pad button')) {
       button.setAttribute('aria-label', t[button.dataset.name]);
     }
@@ -106,6 +114,27 @@
     }
     showLanguage();
     control({ language });
+    canvas.focus();
+  });
+
+  // --- the goals found ----------------------------------------------------------------
+  // The button opens the goals screen over the paused game, as Tab does; its name says how
+  // many goals are found, as the game tells it (at its start and whenever it keeps a run).
+  const GOALS = 20;
+  let goalsFound = 0;
+  let persistenceAsked = false;
+  function heardGoals(found) {
+    goalsFound = Number(found) || 0;
+    goalsButton.setAttribute('aria-label', t.goalsFound(goalsFound, GOALS));
+    // Once there is something to keep, the browser is asked not to clear it when short of
+    // room (where it can; some ask the player).
+    if (goalsFound > 0 && !persistenceAsked && navigator.storage && navigator.storage.persist) {
+      persistenceAsked = true;
+      navigator.storage.persisted().then((kept) => kept || navigator.storage.persist()).catch(() => {});
+    }
+  }
+  goalsButton.addEventListener('click', () => {
+    control({ goals: true });
     canvas.focus();
   });
 
@@ -470,6 +499,8 @@
     } else if (event.event === 'firstFrame') {
       loading.hidden = true;
       keepOffline();
+    } else if (event.event === 'goals') {
+      heardGoals(event.found);
     } else if (event.event === 'ended') {
       say(() => t.ended);
     } else if (event.event === 'failed') {

@@ -85,7 +85,7 @@ test('touch controls show on phones, beside the picture, and never on a desktop'
   const desktop = await openOn(DESKTOP, 2);
   await waitForPasses(desktop, 2);
   const onDesktop = await rects(desktop);
-  assert.deepEqual(onDesktop.buttons.map((b) => b.label), ['Switch to Japanese', 'Full screen']);
+  assert.deepEqual(onDesktop.buttons.map((b) => b.label), ['Goals: 0 of 20 found', 'Switch to Japanese', 'Full screen']);
   await desktop.close();
 
   const LABELS = ['Up', 'Down', 'Left', 'Right', 'A', 'B', 'Start', 'Back', 'Give up'];

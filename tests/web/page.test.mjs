@@ -395,7 +395,7 @@ const storedRecords = (page) => page.evaluate(() => new Promise((resolve, reject
   };
 }));
 
-test('a goal reached is kept across a reload, and the goals screen opens on it', async () => {
+test('a goal reached is kept across a reload, and the Goals button counts it and opens the goals screen', async () => {
   const route = await readFile(join(root, 'routes', 'goal-00.txt'), 'utf8');
   const passes = scriptPasses(route);
   // A browser profile of its own: no record of another check's.
@@ -421,9 +421,11 @@ test('a goal reached is kept across a reload, and the goals screen opens on it',
     await allow(page, 1e9);
     await waitForPasses(page, 2);
     assert.equal(await inGame(page, () => Module._tegularis_goals_found()), 1);
-    await inGame(page, () => Module._tegularis_open_goals());
+    // The Goals button says so, and opens the goals screen.
+    await page.waitForFunction(() => document.getElementById('goals').getAttribute('aria-label') === 'ゴール: 20 個中 1 個発見');
+    await page.click('#goals');
     await untilInGame(page, () => Module._tegularis_goals_open() === 1);
-    // Under the goals screen the game is paused, and the stored run stays.
+    // Opening it keeps the stored run as it was.
     assert.deepEqual(Object.keys(await storedRecords(page)), names);
     assert.deepEqual(page.errors, []);
     await page.close();
