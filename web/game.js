@@ -2,12 +2,16 @@
 // the page itself or in the worker that loaded its files (to which the page hands its
 // canvas). Whoever runs it sets up Module first with
 //   canvas     where the picture goes (the page's canvas, or the worker's copy of it);
-//   arguments  the command line (--lang CODE);
+//   arguments  the command line (--lang CODE, and --watch CODE for a link's run);
 //   files      { code, font }: promises of the compiled code and of the font's bytes (a
 //              file that fails to load has been reported already, and rejects);
 //   tell       hears how the game goes: { event: 'started' }, { event: 'firstFrame' },
 //              { event: 'ended' }, { event: 'goals', found } (how many goals the player
-//              has found, at the start and whenever the records change), or
+//              has found, at the start and whenever the records change),
+//              { event: 'badRun', why } (a link's run that cannot be watched: the game's
+//              own sentence; the game plays on), { event: 'resultCode', code } (the code of
+//              the player's run on the result screen, "" off it), { event: 'goalsOpen',
+//              open }, { event: 'share', code } (the goals screen shares a kept run), or
 //              { event: 'failed', why } (why: the game's own line).
 // The player's input comes in through Module.control(message); see there.
 (function () {
@@ -121,6 +125,10 @@
   Module.onStartFailed = () => failed('');
   Module.onGameEnd = () => tell({ event: 'ended' });
   Module.onAbort = (what) => failed(String(what));
+  Module.onBadRun = (why) => tell({ event: 'badRun', why });
+  Module.onResultCode = (code) => tell({ event: 'resultCode', code });
+  Module.onGoalsOpen = (open) => tell({ event: 'goalsOpen', open });
+  Module.shareRun = (code) => tell({ event: 'share', code });
 
   // KeyboardEvent.code -> SDL's scan code (the USB usage of the key at that place).
   const SCANCODES = { Enter: 40, Escape: 41, Backspace: 42, Tab: 43, Space: 44, Minus: 45, Equal: 46,

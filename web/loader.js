@@ -85,8 +85,9 @@ function loadGame(tell, fetchFile) {
 
 // The worker. It tells the page first whether the game can run here: { worker: { canPlay } }
 // (a canvas to draw on and animation frames). The page says where the game runs: { play:
-// { canvas, language, hidden } } (here; `allowPasses`, for the page's checks, holds the
-// game after that many passes) or { handOver: true } (on the page: the files go there).
+// { canvas, language, hidden, watch } } (here; `watch`, a link's run to watch first;
+// `allowPasses`, for the page's checks, holds the game after that many passes) or
+// { handOver: true } (on the page: the files go there).
 // Then { control } messages carry the player's input to the game here. It tells the page
 // the bytes as they come, a file that failed, and { game: event } as the game goes.
 if (typeof WorkerGlobalScope !== 'undefined' && self instanceof WorkerGlobalScope) {
@@ -140,7 +141,7 @@ if (typeof WorkerGlobalScope !== 'undefined' && self instanceof WorkerGlobalScop
   const play = (start) => {
     self.Module = {
       canvas: start.canvas,
-      arguments: ['--lang', String(start.language)],
+      arguments: ['--lang', String(start.language)].concat(start.watch ? ['--watch', String(start.watch)] : []),
       pageHidden: Boolean(start.hidden),
       files: { code: ready[CODE_FILE].promise, font: ready[FONT_FILE].promise },
       tell: (event) => self.postMessage({ game: event }),

@@ -15,8 +15,10 @@
 #include "platform/sdl_target_web.h"
 #include "platform/texts.h"
 #include "play/play_frame.h"
+#include "session/run_code.h"
 #include "shell/keeper.h"
 #include "shell/main_loop.h"
+#include "shell/session.h"
 #include "state/game_state.h"
 
 namespace {
@@ -26,6 +28,37 @@ constexpr const char* RECORDS_FOLDER = "/records";
 
 unsigned passes = 0;
 bool started = false;
+GameSession session;  // a link's run, watched before the player takes over
+
+// The goals screen asks to share a kept run: the page makes its link (true once handed over).
+bool share_run(const Script& run, int goal_id) {
+    const std::string code = run_code(run);
+    if (code.empty()) return false;
+    return EM_ASM_INT({
+        if (!Module.shareRun) return 0;
+        Module.shareRun(UTF8ToString($0), $1);
+        return 1;
+    }, code.c_str(), goal_id) != 0;
+}
+
+// What the page's Share button offers, told when it changes: the code of the player's run
+// whose result screen is on show ("" on any other screen), and whether the goals screen is
+// open (where the button shares the run under the cursor).
+bool told_goals_open = false;
+const Script* told_result_run = nullptr;
+void tell_shareable() {
+    const bool goals_open = keeper_goals_open();
+    if (goals_open != told_goals_open) {
+        told_goals_open = goals_open;
+        EM_ASM({ if (Module.onGoalsOpen) Module.onGoalsOpen($0 !== 0); }, goals_open ? 1 : 0);
+    }
+    const Script* run = keeper_result_run();
+    if (run != told_result_run) {
+        told_result_run = run;
+        const std::string code = run != nullptr ? run_code(*run) : "";
+        EM_ASM({ if (Module.onResultCode) Module.onResultCode(UTF8ToString($0)); }, code.c_str());
+    }
+}
 
 // Whether the page's font is in the file system: 1 yes, 0 not yet, -1 it failed to load
 // (the page says so). A host without the question has it there before the game runs.
@@ -67,6 +100,7 @@ EM_BOOL animation_frame(double time, void*) {
     const bool going_on = game_pass();
     const double took = emscripten_get_now() - start;
     EM_ASM({ if (Module.afterPass) Module.afterPass($0, $1); }, passes, took);
+    tell_shareable();
     // The second pass presents the first picture: the page's loading bar gives way to it.
     if (passes == 2) EM_ASM({ if (Module.onFirstFrame) Module.onFirstFrame(); });
     if (going_on) return EM_TRUE;
@@ -119,14 +153,28 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tegularis_pad(int plugged, unsigned buttons
     web_set_pad(plugged != 0, buttons, x, y);
 }
 
-// The page passes the language it chose as `--lang CODE`.
+// The page passes the language it chose as `--lang CODE`, and a link's run as `--watch CODE`:
+// a code that cannot be read is said in one sentence beside the picture, and the game plays.
 int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; ++i) {
-        if (std::string_view(argv[i]) == "--lang") set_text_language(argv[i + 1]);
+        const std::string_view option = argv[i];
+        if (option == "--lang") set_text_language(argv[i + 1]);
+        if (option == "--watch") {
+            // Always a code (or a whole link): the page has no files to name.
+            Script run;
+            std::string text, error;
+            if (decode_run_code(argv[i + 1], text, error, &run)) {
+                session.watch(std::move(run));
+            } else {
+                EM_ASM({ if (Module.onBadRun) Module.onBadRun(UTF8ToString($0)); }, error.c_str());
+            }
+        }
     }
     if (std::string error; !keeper_open(RECORDS_FOLDER, error)) {
         EM_ASM({ console.error('tegularis: cannot keep records (' + UTF8ToString($0) + ')'); }, error.c_str());
     }
+    keeper_set_share(share_run);
+    sdl_set_pass_filter(&session);
     // The canvas is there at once: the window opens (and the drawing path warms up) while
     // the font is still on its way; the game starts in the first frame that finds the font.
     if (sdl_open_window_ahead() != 0) {

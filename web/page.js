@@ -16,6 +16,8 @@
   const fullscreenButton = document.getElementById('fullscreen');
   const languageButton = document.getElementById('language');
   const goalsButton = document.getElementById('goals');
+  const shareButton = document.getElementById('share');
+  const pasteBox = document.getElementById('paste');
   const tools = document.getElementById('tools');
   const pads = [document.getElementById('pad-left'), document.getElementById('pad-right')];
   let shown = null;  // what the message line says, in the chosen language
@@ -38,6 +40,9 @@
       start: 'Start', back: 'Back', giveUp: 'Give up',
       goals: 'Goals', goalsFound: (found, all) => `Goals: ${found} of ${all} found`,
       goalsTitle: 'The goals you have found (Tab)',
+      share: 'Share', shareTitle: 'Copy a link to this run', shared: 'Link copied: anyone who opens it watches this run.',
+      paste: "Paste a run's link or code to watch it",
+      badRun: (why) => `This run can't be watched: ${why}`,
     },
     ja: {
       loading: '読み込み中',
@@ -55,6 +60,9 @@
       start: 'スタート', back: '戻る', giveUp: '自害',
       goals: 'ゴール', goalsFound: (found, all) => `ゴール: ${all} 個中 ${found} 個発見`,
       goalsTitle: '見つけたゴール(Tab)',
+      share: '共有', shareTitle: 'このプレイのリンクをコピー', shared: 'リンクをコピーしました。開くとこのプレイを観られます。',
+      paste: '観たいプレイのリンクかコードを貼り付け',
+      badRun: (why) => `このプレイは再生できません: ${why}`,
     },
   };
   const LANGUAGE_KEY = 'tegularis-language';
@@ -88,6 +96,10 @@
     goalsButton.textContent = t.goals;
     goalsButton.title = t.goalsTitle;
     goalsButton.setAttribute('aria-label', t.goalsFound(goalsFound, GOALS));
+    shareButton.textContent = t.share;
+    shareButton.title = t.shareTitle;
+    pasteBox.placeholder = t.paste;
+    pasteBox.setAttribute('aria-label', t.paste);
     for (const button of document.querySelectorAll('.pad button')) {
       button.setAttribute('aria-label', t[button.dataset.name]);
     }
@@ -138,6 +150,50 @@
     canvas.focus();
   });
 
+  // --- runs as links -------------------------------------------------------------------
+  // A link to the page with "#run=" and a run's code watches that run from the title, then
+  // hands over to the player. The Share button makes one: of the player's run on its result
+  // screen, or (the goals screen open) of the kept run under its cursor, which the game
+  // hands over as the C key asks; the paste box, beside it there, opens one.
+  const RUN_MARK = '#run=';
+  const linkedRun = () => {
+    const at = location.hash.indexOf(RUN_MARK);
+    if (at !== 0) return '';
+    try { return decodeURIComponent(location.hash.slice(RUN_MARK.length)).trim(); } catch { return location.hash.slice(RUN_MARK.length); }
+  };
+  let resultCode = '';
+  let goalsOpen = false;
+  function showShare() {
+    shareButton.hidden = !resultCode && !goalsOpen;
+    pasteBox.hidden = !goalsOpen;
+  }
+  function share(code) {
+    const link = location.origin + location.pathname + location.search + RUN_MARK + code;
+    if (navigator.share) {
+      navigator.share({ title: 'TEGULARIS', url: link }).catch(() => {});
+    } else if (navigator.clipboard && navigator.clipboard.writeText) {
+      navigator.clipboard.writeText(link).then(() => note(() => t.shared), () => {});
+    }
+  }
+  shareButton.addEventListener('click', () => {
+    if (resultCode) {
+      share(resultCode);
+    } else if (goalsOpen) {
+      control({ key: 'KeyC', down: true });
+      setTimeout(() => control({ key: 'KeyC', down: false }), 100);
+    }
+    canvas.focus();
+  });
+  pasteBox.addEventListener('keydown', (event) => {
+    if (event.code !== 'Enter' && event.code !== 'NumpadEnter') return;
+    const text = pasteBox.value.trim();
+    const at = text.indexOf(RUN_MARK);
+    const code = at >= 0 ? text.slice(at + RUN_MARK.length) : text;
+    if (!code) return;
+    location.hash = RUN_MARK.slice(1) + code;
+    location.reload();
+  });
+
   // The labels of the keys the game names (Z, X, G) on the player's keyboard layout.
   function tellKeyLabels() {
     const keyboard = navigator.keyboard;
@@ -157,8 +213,23 @@
   function say(text) {
     shown = text;
     message.textContent = text();
+    message.classList.remove('note');
     message.hidden = false;
     loading.hidden = true;
+  }
+  // A line at the top while the game plays on, until the player's next key or tap.
+  function note(text) {
+    if (failed) return;
+    shown = text;
+    message.textContent = text();
+    message.classList.add('note');
+    message.hidden = false;
+  }
+  function unnote() {
+    if (!message.classList.contains('note')) return;
+    message.hidden = true;
+    message.classList.remove('note');
+    shown = null;
   }
 
   let failed = false;
@@ -284,6 +355,8 @@
   // around it, where it is embedded), and Tab and Backspace never move the focus or go back.
   const NO_SCROLL = new Set(['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'Space', 'Tab', 'Backspace']);
   function onKey(event) {
+    if (event.target === pasteBox) return;  // typed into the box, not played
+    if (event.type === 'keydown') unnote();
     const enter = event.code === 'Enter' || event.code === 'NumpadEnter';
     if (event.code === 'F11' || (enter && event.altKey)) {
       event.preventDefault();
@@ -311,7 +384,8 @@
 
   // A click or tap on the picture or the black around it gives the game the keys.
   document.addEventListener('pointerdown', (event) => {
-    if (!event.target.closest('button')) canvas.focus();
+    unnote();
+    if (!event.target.closest('button, input')) canvas.focus();
   });
 
   // --- touch controls -----------------------------------------------------------------
@@ -348,6 +422,7 @@
   };
   for (const pad of pads) {
     pad.addEventListener('pointerdown', (event) => {
+      if (event.target.closest('input')) return;  // the paste box takes the finger as any box does
       const button = event.target.closest('button[data-code]');
       event.preventDefault();  // no focus, no text selection, no emulated mouse
       if (button) moveFinger(event.pointerId, button);
@@ -501,6 +576,16 @@
       keepOffline();
     } else if (event.event === 'goals') {
       heardGoals(event.found);
+    } else if (event.event === 'badRun') {
+      note(() => t.badRun(event.why));
+    } else if (event.event === 'resultCode') {
+      resultCode = event.code;
+      showShare();
+    } else if (event.event === 'goalsOpen') {
+      goalsOpen = event.open;
+      showShare();
+    } else if (event.event === 'share') {
+      share(event.code);
     } else if (event.event === 'ended') {
       say(() => t.ended);
     } else if (event.event === 'failed') {
@@ -515,7 +600,7 @@
       try { offscreen = canvas.transferControlToOffscreen(); } catch { /* the game runs on the page */ }
       if (offscreen) {
         gameWorker = loader.worker;
-        const start = { canvas: offscreen, language, hidden: document.hidden };
+        const start = { canvas: offscreen, language, hidden: document.hidden, watch: linkedRun() };
         if (window.allowPasses !== undefined) start.allowPasses = window.allowPasses;  // the page's checks
         gameWorker.postMessage({ play: start }, [offscreen]);
         watchPad();
@@ -525,7 +610,7 @@
     if (loader) loader.worker.postMessage({ handOver: true });
     window.Module = {
       canvas: canvas,
-      arguments: ['--lang', language],
+      arguments: ['--lang', language].concat(linkedRun() ? ['--watch', linkedRun()] : []),
       pageHidden: document.hidden,
       files: { code: compiled, font: font },
       tell: heardFromGame,

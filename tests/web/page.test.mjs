@@ -11,7 +11,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import {
   allow, canvasPicture, closeBrowser, decodePng, differingPixels, feed, gameOf, holdAtStart, inGame, launchBrowser,
-  linuxShot, openPage, dist, root, run, nativeReplay, scriptPasses, startServer, tempDir, untilInGame, waitForPasses,
+  linuxShot, openPage, dist, root, run, nativeReplay, nodeReplay, scriptPasses, startServer, tempDir, untilInGame, waitForPasses,
 } from './lib.mjs';
 
 const TITLE = 0, PLAY = 1, RESULT = 5;
@@ -401,7 +401,11 @@ test('a goal reached is kept across a reload, and the Goals button counts it and
   // A browser profile of its own: no record of another check's.
   const context = await browser.createBrowserContext();
   try {
-    const page = await openPage(context, url + JA, `(${holdAtStart})(0)`);
+    // What the Share button copies (this browser has no share sheet).
+    const clipboard = `Object.defineProperty(navigator, 'share', { value: undefined });
+      Object.defineProperty(navigator, 'clipboard', { value: { writeText: (text) => { window.copied = text; return Promise.resolve(); } } });`;
+    const page = await openPage(context, url + JA, `(${holdAtStart})(0); ${clipboard}`);
+    assert.equal(await page.$eval('#share', (b) => b.hidden), true);
     await feed(page, passes, passes.length + 1);
     await waitForPasses(page, passes.length + 1);
     assert.deepEqual([(await state(page)).scene, (await state(page)).goal], [RESULT, 0]);
@@ -416,6 +420,14 @@ test('a goal reached is kept across a reload, and the Goals button counts it and
     // The kept run is a replay script the Linux tool plays to the same goal.
     const replayed = JSON.parse((await run(nativeReplay, ['--quiet', '-'], files[names[0]])).stdout.toString());
     assert.deepEqual([replayed.scene, replayed.goal_id], [RESULT, 0]);
+    // On its result screen the run is shared as a link the replay tool plays to the same goal.
+    await page.waitForFunction(() => !document.getElementById('share').hidden);
+    await page.click('#share');
+    await page.waitForFunction(() => window.copied !== undefined);
+    const link = await page.evaluate(() => window.copied);
+    assert.ok(link.startsWith(`${url}${JA}#run=tgr1:`), link);
+    const linked = JSON.parse((await run(nativeReplay, ['--quiet', link])).stdout.toString());
+    assert.deepEqual([linked.scene, linked.goal_id, linked.total_score], [RESULT, 0, replayed.total_score]);
 
     await page.reload({ waitUntil: 'load' });
     await allow(page, 1e9);
@@ -432,4 +444,45 @@ test('a goal reached is kept across a reload, and the Goals button counts it and
   } finally {
     await context.close();
   }
+});
+
+test('a link watches its run from the title to the result screen, as the Linux picture, and keeps nothing', async () => {
+  const file = join(root, 'routes', 'goal-00.txt');
+  const route = await readFile(file, 'utf8');
+  const passes = scriptPasses(route).length;
+  const linked = await run('node', [nodeReplay, '--link', file]);
+  assert.equal(linked.status, 0, linked.stderr);
+  const code = linked.stdout.toString().trim();
+  const context = await browser.createBrowserContext();
+  try {
+    // The picture of a pass is presented in the next.
+    const page = await openPage(context, `${url}${JA}#run=${code}`, `(${holdAtStart})(${passes + 1})`);
+    await waitForPasses(page, passes + 1);
+    const end = await state(page);
+    assert.deepEqual([end.scene, end.goal], [RESULT, 0]);
+    assert.equal(differingPixels(await canvasPicture(page), await linuxShot(route, passes)), 0);
+    // Watched, not played: nothing kept, nothing of the player's to share.
+    assert.equal(await inGame(page, () => Module._tegularis_goals_found()), 0);
+    assert.equal(await page.$eval('#share', (b) => b.hidden), true);
+    assert.equal(await page.$eval('#message', (m) => m.hidden), true);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  } finally {
+    await context.close();
+  }
+});
+
+test('a link whose code is damaged says so in one sentence, and the game plays', async () => {
+  const page = await openPage(browser, `${url}${JA}#run=tgr1:AAAAAAAAAAAA`, `(${holdAtStart})(1e9)`);
+  await page.waitForFunction(() => !document.getElementById('message').hidden);
+  const said = await page.$eval('#message', (m) => m.textContent);
+  assert.match(said, /^このプレイは再生できません: \S/);
+  assert.ok(!said.includes('\n'));
+  await waitForPasses(page, 2);
+  await page.keyboard.down('Enter');
+  await untilInGame(page, () => Module._tegularis_scene() === 1);
+  await page.keyboard.up('Enter');
+  assert.equal(await page.$eval('#message', (m) => m.hidden), true, 'the sentence stays once the player plays');
+  assert.deepEqual(page.errors, []);
+  await page.close();
 });
