@@ -1,5 +1,6 @@
 // Figures of the web build (never a test): the page's download without the font,
-// gzipped; page load to first frame in headless Chromium from a local server; the load on a
+// gzipped; page load to first frame in headless Chromium from a local server; opening the
+// goals screen with twenty goals kept, and the start that checks them; the load on a
 // 10 Mbit/s, 40 ms connection and on a phone's slow 4G, 1.6 Mbit/s and 150 ms (when the
 // progress bar shows, the first frame, the bytes over the wire) and the repeat visit from
 // the service worker's cache; Lighthouse's performance as a phone and a desktop;
@@ -124,6 +125,63 @@ try {
   }
   loads.sort((a, b) => a - b);
   console.log(`page load to first frame: median ${loads[2].toFixed(0)} ms (of ${loads.map((t) => t.toFixed(0)).join(', ')})`);
+
+  // Twenty goals kept (each route, as the game keeps a run), in the page's store: the start
+  // reads them and checks each by replaying it unseen (the first frame, against an empty
+  // store); opening the goals screen reads the folder again (nothing new to check) and the
+  // next pass draws it.
+  {
+    const records = {};
+    for (let goal = 0; goal < 20; ++goal) {
+      const id = String(goal).padStart(2, '0');
+      const route = await readFile(join(root, 'routes', `goal-${id}.txt`), 'utf8');
+      records[`goal-${id}-20261217-120000-000000${id}.txt`] =
+        `# TEGULARIS kept run 1\n# Goal: ${goal}\n# Played: 2026-12-17\n# First found: 2026-12-17\n#\n${route}`;
+    }
+    const context = await browser.createBrowserContext();
+    const page = await openPage(context, url, firstFrame);
+    await page.waitForFunction(() => window.firstFrame !== undefined, { timeout: 60000 });
+    const empties = [];
+    for (let i = 0; i < 5; ++i) {
+      await page.reload({ waitUntil: 'load' });
+      await page.waitForFunction(() => window.firstFrame !== undefined, { timeout: 60000 });
+      empties.push(await page.evaluate(() => window.firstFrame));
+    }
+    await page.evaluate((files) => new Promise((resolve, reject) => {
+      const opening = indexedDB.open('tegularis', 1);
+      opening.onerror = () => reject(opening.error);
+      opening.onsuccess = () => {
+        const change = opening.result.transaction('records', 'readwrite');
+        for (const name of Object.keys(files)) change.objectStore('records').put(new TextEncoder().encode(files[name]), name);
+        change.oncomplete = () => { opening.result.close(); resolve(); };
+        change.onerror = () => reject(change.error);
+      };
+    }), records);
+    const starts = [], calls = [], drawn = [];
+    for (let i = 0; i < 5; ++i) {
+      await page.reload({ waitUntil: 'load' });
+      await page.waitForFunction(() => window.firstFrame !== undefined, { timeout: 60000 });
+      starts.push(await page.evaluate(() => window.firstFrame));
+      const found = await inGame(page, () => Module._tegularis_goals_found());
+      if (found !== 20) throw new Error(`the page found ${found} of the 20 goals kept`);
+      const [call, frame] = await inGame(page, () => new Promise((resolve) => {
+        const start = performance.now();
+        Module._tegularis_open_goals();
+        const call = performance.now() - start;
+        const passes = Module._tegularis_passes();
+        const wait = () => (Module._tegularis_passes() > passes ? resolve([call, performance.now() - start]) : setTimeout(wait, 1));
+        wait();
+      }));
+      calls.push(call);
+      drawn.push(frame);
+    }
+    await context.close();
+    const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
+    const empty = median(empties);
+    console.log(`goals screen with 20 goals kept, in the page: opened in ${median(calls).toFixed(1)} ms, drawn by the ` +
+      `next pass ${median(drawn).toFixed(1)} ms after (medians of 5); the start, which reads and checks them, ` +
+      `shows its first frame at ${median(starts).toFixed(0)} ms (${empty.toFixed(0)} ms with none kept; reloads, medians of 5)`);
+  }
 
   // A slow connection: the first visit with nothing cached, then the repeat visit.
   const visit = async (context, address) => {
