@@ -33,6 +33,8 @@ constexpr int SCORE_X = 368;
 constexpr int TIME_X = 468;
 constexpr int DATE_X = 540;
 constexpr int TEXT_FONT_SIZE = 16;
+constexpr int RESULT_HINT_X = 8;
+constexpr int RESULT_HINT_Y = 448;
 
 bool down(int key) {
     for (int code : KEYS[key]) {
@@ -61,6 +63,11 @@ void draw_rank(int x, int y, const char* band, Color color) {
 void goals_screen_open(GoalsScreen& screen) {
     // A key already down (Tab, which opened the screen) counts as held, not as pressed.
     for (std::size_t k = 0; k < std::size(KEYS); ++k) screen.held[k] = down(static_cast<int>(k)) ? 2 : 0;
+}
+
+void goals_hint_draw() {
+    set_font_size(TEXT_FONT_SIZE);
+    draw_text(RESULT_HINT_X, RESULT_HINT_Y, "Tab：ゴール一覧", make_color(160, 160, 160), 0);
 }
 
 const KeptRun* goals_screen_run(const GoalsScreen& screen, const Records& records) {

@@ -24,5 +24,7 @@ void goals_screen_open(GoalsScreen& screen);
 // One pass of the screen: reads the player's keys and returns what they ask for.
 GoalsAction goals_screen_input(GoalsScreen& screen, const Records& records);
 void goals_screen_draw(const GoalsScreen& screen, const Records& records);
+// Under the result screen of a run the player has just played: the key of the goals screen.
+void goals_hint_draw();
 // The run under the cursor, or null on a goal not found.
 const KeptRun* goals_screen_run(const GoalsScreen& screen, const Records& records);

@@ -14,10 +14,6 @@
 
 namespace {
 
-constexpr int TEXT_FONT_SIZE = 16;
-constexpr int GOALS_HINT_X = 8;
-constexpr int GOALS_HINT_Y = 448;
-
 struct Keeper {
     std::unique_ptr<Records> records;
     // Every pass played since the program started, and where the latest visit to the title
@@ -284,9 +280,6 @@ bool keeper_pass() {
     run_pass();
     if (k.records == nullptr) return true;
     note_pass();
-    if (k.own_result) {
-        set_font_size(TEXT_FONT_SIZE);
-        draw_text(GOALS_HINT_X, GOALS_HINT_Y, "Tab：ゴール一覧", make_color(160, 160, 160), 0);
-    }
+    if (k.own_result) goals_hint_draw();
     return true;
 }

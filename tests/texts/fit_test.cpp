@@ -15,8 +15,11 @@
 #include <utility>
 #include <vector>
 
+#include "../scratch_dir.h"
+#include "goals/goals_screen.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "platform/record_files.h"
 #include "platform/sdl_draw.h"
 #include "platform/texts.h"
 #include "play/tiles.h"
@@ -175,7 +178,38 @@ struct Screen {
     std::string name;
     GameState state;
     bool whole_pass;  // a pass of the main loop; otherwise the room and its signs alone
+    void (*beside)() = nullptr;  // a screen beside the game's: drawn after the pass, or alone
 };
+
+// The goals screen with every goal found, each with long figures: the records it shows.
+RunFigures long_figures(const Script& run) {
+    RunFigures figures;
+    figures.goal_id = static_cast<int>(run.passes() % GOAL_COUNT);
+    figures.total_score = -1000000 - figures.goal_id;
+    figures.play_frames = 2000000000;
+    figures.passes = run.passes();
+    return figures;
+}
+
+const Records& twenty_goals() {
+    static ScratchDir dir;
+    static Records records([](const Script& run, RunFigures& figures) {
+        figures = long_figures(run);
+        return true;
+    });
+    static bool kept = false;
+    if (!kept) {
+        kept = true;
+        std::string error;
+        EXPECT_TRUE(record_files_open(dir.path(""), error)) << error;
+        for (std::uint32_t goal = 0; goal < GOAL_COUNT; ++goal) {
+            Script run;
+            run.lines.push_back(ScriptLine{goal + GOAL_COUNT, 0});
+            EXPECT_TRUE(records.keep(run, long_figures(run), "2026-12-17"));
+        }
+    }
+    return records;
+}
 
 std::vector<Screen> every_screen() {
     std::vector<Screen> screens;
@@ -198,6 +232,22 @@ std::vector<Screen> every_screen() {
         s.total_score = band_scores[goal % std::size(band_scores)];
         screens.push_back({"result of goal " + std::to_string(goal), s, true});
     }
+    // The goals screen (which covers the picture under it): no goal found, every goal found,
+    // the note of a copied code; and its key under the result of the player's own run.
+    s = initial_game_state();
+    screens.push_back({"goals screen, nothing found", s, false, [] {
+                           static const Records none([](const Script&, RunFigures&) { return false; });
+                           goals_screen_draw(GoalsScreen{}, none);
+                       }});
+    screens.push_back({"goals screen", s, false, [] { goals_screen_draw(GoalsScreen{}, twenty_goals()); }});
+    screens.push_back({"goals screen, a code copied", s, false, [] {
+                           GoalsScreen screen;
+                           screen.fastest = true;
+                           screen.copied = COPIED_NOTE_PASSES;
+                           goals_screen_draw(screen, twenty_goals());
+                       }});
+    s.scene = Result;
+    screens.push_back({"result of the player's own run", s, true, goals_hint_draw});
     // Play, with its clock, as a game starts.
     s = initial_game_state();
     s.scene = Play;
@@ -222,9 +272,10 @@ std::vector<DrawCall> draw_screen(const Screen& screen, const char* language, st
     headless_record_draws(true);
     log_text_lookups(log);
     clear_frame();
-    if (screen.whole_pass) {
-        run_pass();
-    } else {
+    if (screen.whole_pass) run_pass();
+    if (screen.beside != nullptr) {
+        screen.beside();
+    } else if (!screen.whole_pass) {
         load_room_tiles();
         draw_room();
         draw_signs();
