@@ -150,7 +150,8 @@
   for (let i = 13; i <= 15; ++i) SCANCODES['F' + i] = 91 + i;
 
   // What the page hands the game, one message at a time:
-  //   { key: code, down }     a key (KeyboardEvent.code) going down or up;
+  //   { key: code, down, touch }  a key (KeyboardEvent.code) going down or up, touch when
+  //                           one of the page's touch buttons sent it;
   //   { focus }               the page gaining or losing the player (losing lets go of keys);
   //   { hidden }              the page hidden (no pass runs) or shown again;
   //   { pad }                 the first pad as the page sees it, null when none: { buttons,
@@ -167,7 +168,7 @@
       Module.pageHidden = Boolean(message.hidden);
     } else if (message.key !== undefined) {
       const scancode = SCANCODES[message.key];
-      if (scancode) Module._tegularis_key(scancode, message.down ? 1 : 0);
+      if (scancode) Module._tegularis_key(scancode, message.down ? 1 : 0, message.touch ? 1 : 0);
     } else if (message.focus !== undefined) {
       Module._tegularis_focus(message.focus ? 1 : 0);
     } else if (message.pad !== undefined) {

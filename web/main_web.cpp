@@ -142,8 +142,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tegularis_set_key_label(const char* code, c
 }
 
 // A key of the player's going down or up, by its place on the keyboard (SDL's scan code,
-// which the page gives for KeyboardEvent.code).
-extern "C" EMSCRIPTEN_KEEPALIVE void tegularis_key(int scancode, int down) { web_key(scancode, down != 0); }
+// which the page gives for KeyboardEvent.code); `touch` 1 when a touch button sent it.
+extern "C" EMSCRIPTEN_KEEPALIVE void tegularis_key(int scancode, int down, int touch) {
+    web_key(scancode, down != 0, touch != 0);
+}
 // The page gaining or losing the player's focus (a lost focus lets go of every key).
 extern "C" EMSCRIPTEN_KEEPALIVE void tegularis_focus(int focused) { web_focus(focused != 0); }
 // The first pad as the page sees it, for a game in a worker: `buttons` has bit i set while

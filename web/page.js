@@ -103,6 +103,10 @@
     for (const button of document.querySelectorAll('.pad button')) {
       button.setAttribute('aria-label', t[button.dataset.name]);
     }
+    // The two small buttons say what they do, in the chosen language, not the keys they send.
+    for (const button of document.querySelectorAll('.pad button.small[data-says]')) {
+      button.textContent = t[button.dataset.name];
+    }
     if (shown) message.textContent = shown();
   }
 
@@ -365,7 +369,7 @@
       return;
     }
     if (NO_SCROLL.has(event.code)) event.preventDefault();
-    if (!event.repeat) control({ key: event.code, down: event.type === 'keydown' });
+    if (!event.repeat) control({ key: event.code, down: event.type === 'keydown', touch: fromTouch });
   }
   window.addEventListener('keydown', onKey, true);
   window.addEventListener('keyup', onKey, true);
@@ -374,6 +378,7 @@
   window.addEventListener('focus', () => control({ focus: true }));
   document.addEventListener('visibilitychange', () => control({ hidden: document.hidden }));
 
+  let fromTouch = false;  // while a touch button sends its key: the texts name the touch buttons
   // One key going down or up, as the keyboard would send it: the touch controls and the
   // page's checks play through here, so they take the same path as real keys.
   function sendKey(code, down) {
@@ -397,7 +402,10 @@
   function hold(button, by) {
     const count = (holders.get(button) || 0) + by;
     holders.set(button, count);
-    if (by > 0 ? count === 1 : count === 0) sendKey(button.dataset.code, by > 0);
+    if (by > 0 ? count === 1 : count === 0) {
+      fromTouch = true;
+      try { sendKey(button.dataset.code, by > 0); } finally { fromTouch = false; }
+    }
     button.classList.toggle('down', count > 0);
   }
   function moveFinger(id, button) {

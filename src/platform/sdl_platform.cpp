@@ -176,14 +176,15 @@ bool pad_button(SDL_GameControllerButton b) {
     return down && !s.pad_swallowed[b];
 }
 
+// Beyond 35 % of the stick's travel each way: the axis runs from -32768 to 32767.
+bool beyond_minus(int v) { return v * 100 < -STICK_PERCENT * 32768; }
+bool beyond_plus(int v) { return v * 100 > STICK_PERCENT * 32767; }
+
 int pad_bits() {
     const Sdl& s = sdl();
     if (s.pad == nullptr) return 0;
     const auto button = [](SDL_GameControllerButton b) { return pad_button(b); };
     const auto axis = [&](SDL_GameControllerAxis a) { return static_cast<int>(SDL_GameControllerGetAxis(s.pad, a)); };
-    // Beyond 35 % of the travel each way: the axis runs from -32768 to 32767.
-    const auto beyond_minus = [](int v) { return v * 100 < -STICK_PERCENT * 32768; };
-    const auto beyond_plus = [](int v) { return v * 100 > STICK_PERCENT * 32767; };
     const int x = axis(SDL_CONTROLLER_AXIS_LEFTX);
     const int y = axis(SDL_CONTROLLER_AXIS_LEFTY);  // positive is down
     int bits = 0;
@@ -199,7 +200,8 @@ int pad_bits() {
 // The pad's buttons that also count as keys, so that a pad alone plays the whole game:
 // Start, Back and the D-pad's Up and Down work the menus; A and B are Z and X, which the
 // game reads as keys for the second jump and for taking an ability (never Enter: mashing
-// jump must not confirm a menu line).
+// jump must not confirm a menu line); X (the west button) is G, giving up, which no other
+// action in play shares. Y is kept free.
 struct PadKey {
     SDL_GameControllerButton button;
     int code;
@@ -212,7 +214,49 @@ constexpr PadKey PAD_KEYS[] = {
     {SDL_CONTROLLER_BUTTON_A, KEY_Z},
     {SDL_CONTROLLER_BUTTON_B, KEY_X},
     {SDL_CONTROLLER_BUTTON_Y, KEY_TAB},
+    {SDL_CONTROLLER_BUTTON_X, KEY_G},
 };
+
+// --- the device the texts name ----------------------------------------------------------
+// The texts name the controls of the device that last gave input the game reads: a key
+// (from the keyboard, or in the page from its touch buttons), or the pad's buttons and
+// stick. A mouse, a pad SDL cannot map (never opened) and the keys below change nothing.
+
+// Keys that are no choice of device: the modifiers, held for the window's own shortcuts
+// (Alt+Tab, Alt+Enter), and F11, the window's full screen.
+bool names_no_device(SDL_Scancode sc) {
+    switch (sc) {
+        case SDL_SCANCODE_LSHIFT: case SDL_SCANCODE_RSHIFT: case SDL_SCANCODE_LCTRL: case SDL_SCANCODE_RCTRL:
+        case SDL_SCANCODE_LALT: case SDL_SCANCODE_RALT: case SDL_SCANCODE_LGUI: case SDL_SCANCODE_RGUI:
+        case SDL_SCANCODE_F11: return true;
+        default: return game_key_code(sc) == 0;
+    }
+}
+
+void key_went_down(SDL_Scancode sc) {
+    if (names_no_device(sc)) return;
+    set_prompt_device(target_key_from_touch(sc) ? PromptDevice::Touch : PromptDevice::Keyboard);
+}
+
+// A button the game reads: one that counts as a key, or a way of the D-pad.
+bool game_reads_button(Uint8 button) {
+    if (button == SDL_CONTROLLER_BUTTON_DPAD_LEFT || button == SDL_CONTROLLER_BUTTON_DPAD_RIGHT) return true;
+    for (const PadKey& k : PAD_KEYS) {
+        if (k.button == button) return true;
+    }
+    return false;
+}
+
+void pad_button_went_down(const SDL_ControllerButtonEvent& e) {
+    if (e.which == sdl().pad_id && game_reads_button(e.button)) set_prompt_device(PromptDevice::Pad);
+}
+
+// The left stick, once beyond the travel where the game reads it.
+void pad_stick_moved(const SDL_ControllerAxisEvent& e) {
+    if (e.which != sdl().pad_id) return;
+    if (e.axis != SDL_CONTROLLER_AXIS_LEFTX && e.axis != SDL_CONTROLLER_AXIS_LEFTY) return;
+    if (beyond_minus(e.value) || beyond_plus(e.value)) set_prompt_device(PromptDevice::Pad);
+}
 
 // Takes the pass's input from the keyboard and the pad, once the events are in, and lets the
 // filter see or replace it.
@@ -255,6 +299,7 @@ void on_key_down(const SDL_KeyboardEvent& key) {
     }
     if (sc == SDL_SCANCODE_F11) set_fullscreen(!s.fullscreen);
     s.down[sc] = !s.swallowed[sc];
+    if (s.down[sc]) key_went_down(sc);
 }
 
 void on_key_up(const SDL_KeyboardEvent& key) {
@@ -304,6 +349,8 @@ void handle_event(const SDL_Event& e) {
         case SDL_KEYUP: on_key_up(e.key); break;
         case SDL_KEYMAPCHANGED: read_key_labels(); break;
         case SDL_CONTROLLERDEVICEADDED: open_first_pad(); break;
+        case SDL_CONTROLLERBUTTONDOWN: pad_button_went_down(e.cbutton); break;
+        case SDL_CONTROLLERAXISMOTION: pad_stick_moved(e.caxis); break;
         case SDL_CONTROLLERDEVICEREMOVED:
             if (e.cdevice.which == s.pad_id) {
                 close_pad();

@@ -54,3 +54,6 @@ std::vector<std::string> target_preferred_languages();
 // Whether SDL knows the labels of the player's keyboard layout (not in the browser, where
 // the page tells them instead).
 bool target_knows_key_labels();
+// Whether the key at `scancode` last went down from the page's touch buttons (which the
+// page hands the game as keys), rather than from the keyboard: never outside the page.
+bool target_key_from_touch(int scancode);

@@ -28,6 +28,8 @@ std::vector<std::uint8_t> shown;  // the picture on the canvas, as the game drew
 std::vector<std::uint8_t> rgba;   // the same in the canvas's byte order
 SDL_Joystick* page_pad = nullptr;  // the pad the page sees, as SDL's virtual joystick
 int page_pad_index = -1;
+// Whether each key last went down from the page's touch buttons, by scan code.
+bool touch_keys[SDL_NUM_SCANCODES] = {};
 // The browser's standard layout of a pad, as a game controller mapping.
 constexpr int STANDARD_BUTTONS = 17;
 constexpr int STANDARD_AXES = 4;
@@ -146,8 +148,13 @@ std::vector<std::string> target_preferred_languages() { return {}; }
 
 bool target_knows_key_labels() { return false; }
 
-void web_key(int scancode, bool down) {
+bool target_key_from_touch(int scancode) {
+    return scancode > SDL_SCANCODE_UNKNOWN && scancode < SDL_NUM_SCANCODES && touch_keys[scancode];
+}
+
+void web_key(int scancode, bool down, bool touch) {
     if (scancode <= SDL_SCANCODE_UNKNOWN || scancode >= SDL_NUM_SCANCODES || SDL_WasInit(SDL_INIT_EVENTS) == 0) return;
+    if (down) touch_keys[scancode] = touch;
     SDL_Window* window = sdl_window();
     SDL_Event event{};
     event.type = down ? SDL_KEYDOWN : SDL_KEYUP;

@@ -7,8 +7,9 @@
 // the page's clock); now_ms reads it until the next frame.
 void web_begin_frame(double time_ms);
 
-// A key going down or up, by SDL's scan code (out of range: nothing), as SDL would report it.
-void web_key(int scancode, bool down);
+// A key going down or up, by SDL's scan code (out of range: nothing), as SDL would report it;
+// `touch` when one of the page's touch buttons sends it, so the texts name those buttons.
+void web_key(int scancode, bool down, bool touch);
 // The page gaining or losing the player's focus, as the window's would.
 void web_focus(bool focused);
 // The first pad as the page sees it: plugged in or not, bit i of `buttons` set while button

@@ -127,3 +127,5 @@ std::vector<std::string> target_preferred_languages() {
 }
 
 bool target_knows_key_labels() { return true; }
+
+bool target_key_from_touch(int) { return false; }

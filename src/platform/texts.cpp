@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/catalogue_data.h"
+#include "platform/prompt_texts.h"
 
 namespace {
 
@@ -115,6 +116,7 @@ struct Texts {
     std::array<std::string, 3> given = {"Z", "X", "G"};   // as the keyboard names the keys
     std::array<std::string, 3> labels = {"Z", "X", "G"};  // as drawn
     bool (*drawable)(std::string_view label) = nullptr;
+    PromptDevice device = PromptDevice::Keyboard;
     std::vector<TextLookup>* log = nullptr;
 };
 
@@ -279,12 +281,18 @@ bool same_conversions(const char* a, const char* b) { return conversions(a) == c
 
 void log_text_lookups(std::vector<TextLookup>* log) { texts().log = log; }
 
-std::string localised_text(const char* text) {
+void set_prompt_device(PromptDevice device) { texts().device = device; }
+
+PromptDevice prompt_device() { return texts().device; }
+
+std::string localised_text(const char* game_text) {
+    const char* text = prompt_text(game_text, texts().device);
     const char* translated = look_up(text);
     return translated == nullptr ? std::string(text) : with_key_labels(translated);
 }
 
-std::string localised_format(const char* format, va_list args) {
+std::string localised_format(const char* game_format, va_list args) {
+    const char* format = prompt_text(game_format, texts().device);
     const char* translated = look_up(format);
     // A translation that would read other arguments than the game passes is not used.
     if (translated != nullptr && !same_conversions(format, translated)) translated = nullptr;

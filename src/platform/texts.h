@@ -42,8 +42,17 @@ void set_key_label(char place, std::string_view label);
 // are checked again when this changes.
 void set_key_label_font(bool (*drawable)(std::string_view label));
 
-// The text to draw for the game's `text` in the chosen language (the text itself in
-// Japanese, or when the catalogue lacks it).
+// The device whose controls the texts name: the keyboard's keys (the game's own texts), a
+// pad's buttons (the standard layout's A, B, X, Start, Back) or the page's touch buttons.
+// The platform sets the device that last gave input the game reads; the keyboard until
+// then, and always where nothing says otherwise (the replay tool, the checks, --shot).
+enum class PromptDevice { Keyboard, Pad, Touch };
+void set_prompt_device(PromptDevice device);
+PromptDevice prompt_device();
+
+// The text to draw for the game's `text` in the chosen language, naming the controls of
+// the device in use (prompt_texts.h): in Japanese the text itself or its device's
+// variant; the same when the catalogue lacks it.
 std::string localised_text(const char* text);
 // The same for a printf-style format and its arguments: the format is looked up, then
 // expanded (into at most 2047 bytes, as the game's formatted texts always were).

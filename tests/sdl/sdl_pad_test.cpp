@@ -1,7 +1,10 @@
 // read_pad over the real SDL platform: the first game controller (SDL's virtual joystick
 // opened as a game controller, no hardware needed) and the keyboard's arrows, numeric
 // pad, Z and X; the pad's buttons that count as keys; the pass filter.
+#include <functional>
 #include <string>
+
+#include "platform/texts.h"
 #include <vector>
 
 #include "sdl_test_support.h"
@@ -102,7 +105,8 @@ TEST_F(PadTest, DpadAndButtonsAandB) {
 }
 
 // A pad alone plays the whole game: Start, Back and the D-pad's Up and Down work the menus
-// as Enter, Esc, Up and Down; A and B are Z and X; the pad bits stay as they were.
+// as Enter, Esc, Up and Down; A and B are Z and X; X gives up as G; the pad bits stay as
+// they were.
 TEST_F(PadTest, ButtonsThatCountAsKeys) {
     struct Case {
         const char* name;
@@ -119,7 +123,8 @@ TEST_F(PadTest, ButtonsThatCountAsKeys) {
         {"B is X", SDL_CONTROLLER_BUTTON_B, KEY_X, PAD_BUTTON2},
         {"D-pad left is no key", SDL_CONTROLLER_BUTTON_DPAD_LEFT, 0, PAD_LEFT},
         {"D-pad right is no key", SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 0, PAD_RIGHT},
-        {"X is nothing", SDL_CONTROLLER_BUTTON_X, 0, 0},
+        {"X is G, giving up", SDL_CONTROLLER_BUTTON_X, KEY_G, 0},
+        {"Y is nothing", SDL_CONTROLLER_BUTTON_Y, 0, 0},
         {"Guide is nothing", SDL_CONTROLLER_BUTTON_GUIDE, 0, 0},
     };
     const auto keys_down = [] {
@@ -211,6 +216,89 @@ TEST_F(PadTest, SelectorChoosesKeyboardAndOrPad) {
     EXPECT_EQ(read_pad(PAD_KEYBOARD_AND_PAD1), PAD_LEFT | PAD_BUTTON2);
     EXPECT_EQ(read_pad(0x1000), PAD_BUTTON2);  // the key table only
     EXPECT_EQ(read_pad(0x0001), PAD_LEFT);     // pad 1 only
+}
+
+// The texts name the controls of the device that last gave input the game reads: each step
+// below, in order, leaves the device named.
+TEST_F(PadTest, TextsNameTheDeviceLastUsed) {
+    set_prompt_device(PromptDevice::Keyboard);
+    const auto mouse_moves = [] {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = SDL_GetWindowID(sdl_window());
+        e.motion.x = 100;
+        e.motion.xrel = 40;
+        SDL_PushEvent(&e);
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        PromptDevice named;
+    };
+    const std::vector<Step> steps = {
+        {"at the start, the keyboard", [] {}, PromptDevice::Keyboard},
+        {"a mouse move", mouse_moves, PromptDevice::Keyboard},
+        {"the stick within its dead zone", [&] { axis(SDL_CONTROLLER_AXIS_LEFTX, percent(30)); }, PromptDevice::Keyboard},
+        {"the right stick, which the game does not read",
+         [&] { axis(SDL_CONTROLLER_AXIS_RIGHTX, 32767); }, PromptDevice::Keyboard},
+        {"Guide, which the game does not read", [&] { button(SDL_CONTROLLER_BUTTON_GUIDE, true); },
+         PromptDevice::Keyboard},
+        {"A", [&] { button(SDL_CONTROLLER_BUTTON_A, true); }, PromptDevice::Pad},
+        {"a mouse move after the pad", mouse_moves, PromptDevice::Pad},
+        {"Shift, held for the window's shortcuts", [] { send_key(SDL_SCANCODE_LSHIFT, true); }, PromptDevice::Pad},
+        {"Z", [] { send_key(SDL_SCANCODE_Z, true); }, PromptDevice::Keyboard},
+        {"A let go", [&] { button(SDL_CONTROLLER_BUTTON_A, false); }, PromptDevice::Keyboard},
+        {"the stick beyond its dead zone", [&] { axis(SDL_CONTROLLER_AXIS_LEFTY, static_cast<Sint16>(-percent(40))); },
+         PromptDevice::Pad},
+        {"Esc", [] { send_key(SDL_SCANCODE_ESCAPE, true); }, PromptDevice::Keyboard},
+        {"X, giving up", [&] { button(SDL_CONTROLLER_BUTTON_X, true); }, PromptDevice::Pad},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        ASSERT_EQ(pump_messages(), 0);
+        EXPECT_EQ(prompt_device(), step.named) << step.name;
+    }
+    // The drawn texts follow: the controls screen's line for jumping, with the pad, then
+    // with a key again.
+    ASSERT_TRUE(set_text_language("en"));
+    EXPECT_EQ(localised_text("Zキー：ジャンプ"), "A: Jump");
+    send_key(SDL_SCANCODE_RIGHT, true);
+    ASSERT_EQ(pump_messages(), 0);
+    EXPECT_EQ(localised_text("Zキー：ジャンプ"), "Z: Jump");
+    set_text_language(GAME_LANGUAGE);
+}
+
+// A pad SDL has no mapping for is never opened: its buttons are not the game's, and the
+// texts keep naming the keyboard's keys.
+class UnmappedPadTest : public SdlPlatformTest {
+protected:
+    void SetUp() override {
+        setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);  // as PadTest: the pad's input counts
+        SdlPlatformTest::SetUp();
+    }
+};
+
+TEST_F(UnmappedPadTest, APadSdlCannotMapKeepsTheKeyboardsNames) {
+    set_prompt_device(PromptDevice::Keyboard);
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_UNKNOWN;
+    desc.naxes = 2;
+    desc.nbuttons = 12;
+    desc.name = "unknown stick";
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    EXPECT_FALSE(SDL_IsGameController(index));
+    SDL_Joystick* stick = SDL_JoystickOpen(index);
+    ASSERT_NE(stick, nullptr);
+    ASSERT_EQ(pump_messages(), 0);
+    for (int b = 0; b < desc.nbuttons; ++b) SDL_JoystickSetVirtualButton(stick, b, 1);
+    SDL_JoystickSetVirtualAxis(stick, 0, 32767);
+    ASSERT_EQ(pump_messages(), 0);
+    EXPECT_EQ(read_pad(PAD_KEYBOARD_AND_PAD1), 0);
+    EXPECT_EQ(prompt_device(), PromptDevice::Keyboard);
+    SDL_JoystickClose(stick);
+    SDL_JoystickDetachVirtual(index);
 }
 
 using KeyboardPadTest = SdlPlatformTest;

@@ -264,9 +264,11 @@ std::vector<Screen> every_screen() {
     return screens;
 }
 
-std::vector<DrawCall> draw_screen(const Screen& screen, const char* language, std::vector<TextLookup>* log) {
+std::vector<DrawCall> draw_screen(const Screen& screen, const char* language, std::vector<TextLookup>* log,
+                                  PromptDevice device = PromptDevice::Keyboard) {
     headless_reset();
     EXPECT_TRUE(set_text_language(language));
+    set_prompt_device(device);
     game = screen.state;
     platform_start();
     headless_record_draws(true);
@@ -281,22 +283,39 @@ std::vector<DrawCall> draw_screen(const Screen& screen, const char* language, st
         draw_signs();
     }
     log_text_lookups(nullptr);
+    set_prompt_device(PromptDevice::Keyboard);
     std::vector<DrawCall> draws = headless_draws();
     headless_reset();
     return draws;
 }
 
+struct Prompts {
+    const char* name;
+    PromptDevice device;
+};
+constexpr Prompts EVERY_DEVICE[] = {
+    {"keyboard", PromptDevice::Keyboard}, {"pad", PromptDevice::Pad}, {"touch", PromptDevice::Touch}};
+
+// Each device's texts, in Japanese and translated, against the game's own (the Japanese that
+// names the keyboard's keys).
 TEST_F(FitTest, EveryScreenAndSignFitsAndTheCataloguesHoldExactlyTheDrawnTexts) {
     std::set<std::string> drawn;
     for (const Screen& screen : every_screen()) {
         SCOPED_TRACE(screen.name);
         const std::vector<DrawCall> ja = draw_screen(screen, GAME_LANGUAGE, nullptr);
-        std::vector<TextLookup> lookups;
-        const std::vector<DrawCall> en = draw_screen(screen, TRANSLATED, &lookups);
-        EXPECT_EQ(misfits(ja, en, measure()), std::vector<std::string>());
-        for (const TextLookup& l : lookups) {
-            EXPECT_TRUE(l.found) << "the catalogue lacks \"" << l.key << "\"";
-            drawn.insert(l.key);
+        for (const Prompts& prompts : EVERY_DEVICE) {
+            SCOPED_TRACE(std::string("with the ") + prompts.name + "'s texts");
+            if (prompts.device != PromptDevice::Keyboard) {
+                const std::vector<DrawCall> ja_device = draw_screen(screen, GAME_LANGUAGE, nullptr, prompts.device);
+                EXPECT_EQ(misfits(ja, ja_device, measure()), std::vector<std::string>());
+            }
+            std::vector<TextLookup> lookups;
+            const std::vector<DrawCall> en = draw_screen(screen, TRANSLATED, &lookups, prompts.device);
+            EXPECT_EQ(misfits(ja, en, measure()), std::vector<std::string>());
+            for (const TextLookup& l : lookups) {
+                EXPECT_TRUE(l.found) << "the catalogue lacks \"" << l.key << "\"";
+                drawn.insert(l.key);
+            }
         }
     }
     const std::vector<std::string> keys = catalogue_keys(TRANSLATED);

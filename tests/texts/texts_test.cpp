@@ -18,6 +18,7 @@ protected:
         set_key_label_font(nullptr);
         for (char place : {'Z', 'X', 'G'}) set_key_label(place, "");
         log_text_lookups(nullptr);
+        set_prompt_device(PromptDevice::Keyboard);
     }
 };
 
@@ -169,6 +170,50 @@ TEST_F(TextsTest, ALabelTheFontCannotDrawReadsAsTheKeysLetter) {
     set_key_label_font(nullptr);
     EXPECT_EQ(localised_text("Zキー：ジャンプ"), "Я: Jump");
     EXPECT_EQ(localised_text("Gキー：自害"), "ไ: Self-destruct");
+}
+
+// The texts that name a control name the device in use, in either language; every other
+// text, and every text with the keyboard, stays as it was.
+TEST_F(TextsTest, TextsNameTheControlsOfTheDeviceInUse) {
+    set_key_label('X', "Q");  // the keyboard's label never reaches a pad's or touch text
+    struct Case {
+        PromptDevice device;
+        const char* language;
+        const char* text;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {PromptDevice::Keyboard, "ja", "Xキー：能力抽出", "Xキー：能力抽出"},
+        {PromptDevice::Keyboard, "en", "Xキー：能力抽出", "Q: Take an ability"},
+        {PromptDevice::Pad, "ja", "Xキー：能力抽出", "Bボタン：能力抽出"},
+        {PromptDevice::Pad, "en", "Xキー：能力抽出", "B: Take an ability"},
+        {PromptDevice::Touch, "en", "Xキー：能力抽出", "B: Take an ability"},
+        {PromptDevice::Pad, "ja", "Gキー：自害", "Xボタン：自害"},
+        {PromptDevice::Pad, "en", "Gキーで自害できます。", "Press X to self-destruct."},
+        {PromptDevice::Touch, "ja", "Gキーで自害できます。", "「自害」ボタンで自害できます。"},
+        {PromptDevice::Touch, "en", "Gキー：自害", "Give up: Self-destruct"},
+        {PromptDevice::Pad, "en", "Escキーを押すとメニュー画面に戻ります。", "Press Back to return to the menu."},
+        {PromptDevice::Touch, "en", "Escキーを押すとメニュー画面に戻ります。", "Tap Back to return to the menu."},
+        {PromptDevice::Pad, "en", "Enterキー：選択の決定", "Start: Confirm"},
+        // The touch screen's arrows are arrows, as the keyboard's: the keyboard's text.
+        {PromptDevice::Touch, "ja", "十字キーの左右で移動", "十字キーの左右で移動"},
+        {PromptDevice::Touch, "en", "十字キーの左右で移動", "Left and right arrows to move"},
+        {PromptDevice::Pad, "en", "十字キーの左右で移動", "D-pad or stick left and right to move"},
+        // Texts that name no control.
+        {PromptDevice::Pad, "ja", "操作方法", "操作方法"},
+        {PromptDevice::Touch, "en", "操作方法", "Controls"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + c.text + " with device " +
+                     std::to_string(static_cast<int>(c.device)));
+        ASSERT_TRUE(set_text_language(c.language));
+        set_prompt_device(c.device);
+        EXPECT_EQ(localised_text(c.text), c.shown);
+        EXPECT_EQ(format(c.text), c.shown);  // draw_text_fmt's path too
+    }
+    // A format names its device's controls and is still expanded.
+    set_prompt_device(PromptDevice::Pad);
+    EXPECT_EQ(format("Time:%d", 12), "Time:12");
 }
 
 TEST(Formats, SameConversionsComparesWhatTheArgumentsMustBe) {
