@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Makes the README's pictures from the recorded routes with `tegularis-replay --shot`: the
 # same drawing code and font as the window, no display needed, once in Japanese (NAME.png)
-# and once in English (NAME-en.png). Usage: pictures.sh REPLAY [MAKE_RECORDS] (the
-# tegularis-replay binary, and the tests' tegularis_make_records for the goals screen over
-# the records of six routes' runs); the pictures land beside this script.
+# and once in English (NAME-en.png); the screens that name controls also as a pad's and the
+# page's touch buttons' (NAME-pad.png, NAME-touch-en.png, ...). Usage: pictures.sh REPLAY
+# [MAKE_RECORDS] (the tegularis-replay binary, and the tests' tegularis_make_records for the
+# goals screen over the records of six routes' runs); the pictures land beside this script.
 set -euo pipefail
 replay=${1:?usage: pictures.sh PATH/TO/tegularis-replay [PATH/TO/tegularis_make_records]}
 make_records=${2:-}
@@ -21,13 +22,16 @@ cat "$routes/goal-11.txt" - >"$work/result.replay" <<<'5 .'
 for lang in ja en; do
   suffix=""
   [ "$lang" = ja ] || suffix="-$lang"
+  controls=keys
   shoot() {  # shoot SCRIPT PASS:NAME [--set NAME=VALUE]...
-    local script=$1 shot=$2
+    local script=$1 shot=$2 name
     shift 2
     local sets=()
     for s in "$@"; do sets+=(--set "$s"); done
-    "$replay" --quiet --lang "$lang" "${sets[@]}" --shot "${shot%%:*}:$here/${shot#*:}$suffix.png" \
-      "$script" >/dev/null
+    name=${shot#*:}
+    [ "$controls" = keys ] || name+="-$controls"
+    "$replay" --quiet --lang "$lang" --controls "$controls" "${sets[@]}" \
+      --shot "${shot%%:*}:$here/$name$suffix.png" "$script" >/dev/null
   }
   shoot "$work/title.replay" 1:title
   shoot "$work/controls.replay" 3:controls
@@ -55,4 +59,10 @@ for lang in ja en; do
     "$make_records" --lang "$lang" --shot "$here/goals$suffix.png" "$work/records" \
       "$routes"/goal-{00,03,07,08,12,19}.txt
   fi
+  # What the controls screen and room 0 say with a pad, and with the page's touch buttons.
+  for controls in pad touch; do
+    shoot "$work/controls.replay" 3:controls
+    shoot "$routes/goal-00.txt" 40:room-0
+    shoot "$work/still.replay" 2:signs-room-0 scene=1 ability=4
+  done
 done

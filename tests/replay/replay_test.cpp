@@ -683,6 +683,8 @@ TEST(ReplayCommand, BadInputIsOneLineAndStatusTwo) {
         {{good, good}, "", "tegularis-replay: only one SCRIPT may be given"},
         {{"--fast", good}, "", "tegularis-replay: unknown option '--fast'"},
         {{good, "--set"}, "", "tegularis-replay: --set needs NAME=VALUE"},
+        {{"--controls", "mouse", good}, "", "tegularis-replay: --controls mouse: no such device (keys, pad or touch)\n"},
+        {{good, "--controls"}, "", "tegularis-replay: --controls needs keys, pad or touch"},
     };
     for (const Case& c : cases) {
         const CommandResult r = run_command(dir, c.args, c.input);
@@ -705,6 +707,39 @@ TEST(ReplayCommand, VersionAndHelpAnswerWithoutRunning) {
     EXPECT_EQ(help.out.rfind("usage: tegularis-replay [--draw]", 0), 0u) << help.out;
     EXPECT_NE(help.out.find("--shot PASS:FILE.png"), std::string::npos) << help.out;
     EXPECT_EQ(help.err, "");
+}
+
+// --controls: the drawn texts name the keys (as without it), the pad's buttons or the
+// page's touch buttons; the state is the same whichever they name.
+TEST(ReplayCommand, ControlsChoosesTheDeviceTheTextsName) {
+    const ScratchDir dir;
+    const std::string controls_screen = "down\nenter\n";
+    struct Case {
+        std::vector<std::string> args;
+        const char* give_up_line;
+    };
+    const Case cases[] = {
+        {{}, "Gキー：自害"},
+        {{"--controls", "keys"}, "Gキー：自害"},
+        {{"--controls", "pad"}, "Xボタン：自害"},
+        {{"--controls", "touch"}, "「自害」ボタン：自害"},
+        {{"--controls", "pad", "--lang", "en"}, "X: Self-destruct"},
+        {{"--lang", "en", "--controls", "touch"}, "Give up: Self-destruct"},
+    };
+    std::string keyboard_state;
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.push_back("--quiet");
+        args.push_back("--draw");
+        args.push_back("-");
+        const CommandResult r = run_command(dir, args, controls_screen);
+        SCOPED_TRACE(c.give_up_line);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find(std::string("\"") + c.give_up_line + "\""), std::string::npos) << r.out;
+        const std::string state = r.out.substr(0, r.out.find("\"draw\""));
+        if (keyboard_state.empty()) keyboard_state = state;
+        EXPECT_EQ(state, keyboard_state);
+    }
 }
 
 TEST(ReplayCommand, RunsAScriptFromAFileOrStandardInput) {

@@ -26,7 +26,8 @@ constexpr int EXIT_BAD_INPUT = 2;
 constexpr int EXIT_WRITE_FAILED = 1;
 
 const char USAGE[] =
-    "usage: tegularis-replay [--draw] [--quiet] [--lang ja|en] [--set NAME=VALUE]... [--shot PASS:FILE.png]... SCRIPT";
+    "usage: tegularis-replay [--draw] [--quiet] [--lang ja|en] [--controls keys|pad|touch] [--set NAME=VALUE]... "
+    "[--shot PASS:FILE.png]... SCRIPT";
 
 const char HELP[] =
     "       tegularis-replay --link SCRIPT\n"
@@ -39,6 +40,9 @@ const char HELP[] =
     "  --draw                every line also carries the pass's drawing calls\n"
     "  --quiet               print only the line of the last pass\n"
     "  --lang ja|en          draw the texts in that language (default ja, the game's own)\n"
+    "  --controls keys|pad|touch\n"
+    "                        the texts name the keyboard's keys (the default), the pad's\n"
+    "                        buttons or the page's touch buttons\n"
     "  --set NAME=VALUE      set a variable of the game state before the first pass\n"
     "  --shot PASS:FILE.png  write the picture the window shows after pass PASS\n"
     "  --                    end of the options\n";
@@ -118,6 +122,18 @@ int main(int argc, char** argv) {
             if (!set_text_language(code)) {
                 return fail(concat("--lang ", printable(code), ": no such language (the languages are ",
                                    language_names(), ")"));
+            }
+        } else if (!options_done && arg == "--controls") {
+            if (i + 1 == argc) return fail(concat("--controls needs keys, pad or touch; ", USAGE));
+            const std::string_view device = argv[++i];
+            if (device == "keys") {
+                set_prompt_device(PromptDevice::Keyboard);
+            } else if (device == "pad") {
+                set_prompt_device(PromptDevice::Pad);
+            } else if (device == "touch") {
+                set_prompt_device(PromptDevice::Touch);
+            } else {
+                return fail(concat("--controls ", printable(device), ": no such device (keys, pad or touch)"));
             }
         } else if (!options_done && arg == "--set") {
             if (i + 1 == argc) return fail(concat("--set needs NAME=VALUE; ", USAGE));
