@@ -151,7 +151,7 @@ test('a tap on Down moves the title\'s cursor as the key does: the Linux picture
   await page.close();
 });
 
-// One gesture a row, each from room 0 just after Start was tapped: what the square must do.
+// A standard pad the page can plug in, its buttons set by the test.
 const fakePad = `(() => {
   const pad = { id: 'Test pad', index: 0, connected: true, mapping: 'standard', timestamp: 1, axes: [0, 0, 0, 0],
     buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })) };
@@ -164,6 +164,51 @@ const fakePad = `(() => {
     window.dispatchEvent(event);
   };
 })();`;
+
+test('the small touch buttons say what they do, in the chosen language', async () => {
+  for (const [language, back, giveUp] of [['en', 'Back', 'Give up'], ['ja', '戻る', '自害']]) {
+    const page = await openOn(PHONE_LANDSCAPE, 2, '', `${url}?lang=${language}`);
+    await waitForPasses(page, 2);
+    const said = await page.$$eval('.pad button.small', (buttons) =>
+      buttons.map((b) => [b.dataset.code, b.textContent, b.getAttribute('aria-label')]));
+    assert.deepEqual(said, [['Escape', back, back], ['KeyG', giveUp, giveUp], ['Enter', 'Start',
+      language === 'en' ? 'Start' : 'スタート']], language);
+    await page.close();
+  }
+});
+
+// Until the picture is `expected` (the page draws the next frames meanwhile).
+async function untilPicture(page, expected, what) {
+  let differing = -1;
+  for (let tries = 0; tries < 50; ++tries) {
+    differing = differingPixels(await phonePicture(page), expected);
+    if (differing === 0) return;
+    await after_(page, 2);
+  }
+  assert.fail(`${what}: ${differing} pixels differ from the Linux picture`);
+}
+
+test('the texts name the touch buttons once one is used, the pad\'s once it is, the keys once one is', async () => {
+  const page = await openOn(PHONE_LANDSCAPE, Infinity, fakePad, url + '?lang=en');
+  await waitForPasses(page, 2);
+  // Down, then Start: the controls screen, as the touch buttons name them.
+  await tap(page, 'Down', () => Module._tegularis_title_cursor() === 1);
+  await tap(page, 'Start', () => Module._tegularis_scene() === 2);
+  const controls = 'down\nenter\n.\n';
+  await untilPicture(page, await linuxShot(controls, 3, 'en', 'touch'), 'after the touch buttons');
+  // A real key the game reads (← does nothing here): the keys' names.
+  await page.keyboard.press('ArrowLeft');
+  await untilPicture(page, await linuxShot(controls, 3, 'en', 'keys'), 'after a key');
+  // A pad's A, held and let go (it does nothing here either): the pad's names.
+  await page.evaluate(() => window.plugPad());
+  await page.evaluate(() => { navigator.getGamepads()[0].buttons[0].pressed = true; });
+  await untilPicture(page, await linuxShot(controls, 3, 'en', 'pad'), 'after the pad');
+  await page.evaluate(() => { navigator.getGamepads()[0].buttons[0].pressed = false; });
+  assert.equal(await inGame(page, () => Module._tegularis_scene()), 2);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
 // Whether the square stands still (its x: standing, it bobs a pixel up and down).
 const still = async (page) => {
   await after_(page, 3);
@@ -172,6 +217,7 @@ const still = async (page) => {
   return (await player(page)).x === before.x;
 };
 const movesRight = (page, from) => until(page, (x) => Module._tegularis_player_x() > x + 10, from);
+// One gesture a row, each from room 0 just after Start was tapped: what the square must do.
 const GESTURES = [
   ['holding → and tapping A runs right and jumps', async (page) => {
     const start = await player(page);

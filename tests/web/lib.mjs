@@ -101,12 +101,14 @@ export function differingPixels(a, b) {
 }
 
 // The Linux picture of pass PASS of a script (text), from tegularis-replay --shot, with the
-// texts in LANGUAGE (ja, the game's own, or en).
-export async function linuxShot(scriptText, pass, language = 'ja') {
+// texts in LANGUAGE (ja, the game's own, or en) naming the controls of CONTROLS (keys, pad,
+// touch).
+export async function linuxShot(scriptText, pass, language = 'ja', controls = 'keys') {
   const dir = await tempDir();
   try {
     const png = join(dir, 'shot.png');
-    const result = await run(nativeReplay, ['--quiet', '--lang', language, '--shot', `${pass}:${png}`, '-'], scriptText);
+    const result = await run(nativeReplay,
+      ['--quiet', '--lang', language, '--controls', controls, '--shot', `${pass}:${png}`, '-'], scriptText);
     if (result.status !== 0) throw new Error(`tegularis-replay --shot: ${result.stderr}`);
     return decodePng(await readFile(png));
   } finally {
