@@ -223,13 +223,15 @@ constexpr PadKey PAD_KEYS[] = {
 // stick. A mouse, a pad SDL cannot map (never opened) and the keys below change nothing.
 
 // Keys that are no choice of device: the modifiers, held for the window's own shortcuts
-// (Alt+Tab, Alt+Enter), and F11, the window's full screen.
+// (Alt+Tab, Alt+Enter); F11, the window's full screen; Print Screen; and the keys of the
+// system (volume, media, power), which a player with a pad may well reach for.
 bool names_no_device(SDL_Scancode sc) {
     switch (sc) {
         case SDL_SCANCODE_LSHIFT: case SDL_SCANCODE_RSHIFT: case SDL_SCANCODE_LCTRL: case SDL_SCANCODE_RCTRL:
         case SDL_SCANCODE_LALT: case SDL_SCANCODE_RALT: case SDL_SCANCODE_LGUI: case SDL_SCANCODE_RGUI:
-        case SDL_SCANCODE_F11: return true;
-        default: return game_key_code(sc) == 0;
+        case SDL_SCANCODE_F11: case SDL_SCANCODE_PRINTSCREEN: case SDL_SCANCODE_POWER:
+        case SDL_SCANCODE_MUTE: case SDL_SCANCODE_VOLUMEUP: case SDL_SCANCODE_VOLUMEDOWN: return true;
+        default: return sc >= SDL_SCANCODE_MODE || game_key_code(sc) == 0;
     }
 }
 

@@ -246,6 +246,8 @@ TEST_F(PadTest, TextsNameTheDeviceLastUsed) {
         {"A", [&] { button(SDL_CONTROLLER_BUTTON_A, true); }, PromptDevice::Pad},
         {"a mouse move after the pad", mouse_moves, PromptDevice::Pad},
         {"Shift, held for the window's shortcuts", [] { send_key(SDL_SCANCODE_LSHIFT, true); }, PromptDevice::Pad},
+        {"the volume", [] { send_key(SDL_SCANCODE_VOLUMEUP, true); }, PromptDevice::Pad},
+        {"a media key", [] { send_key(SDL_SCANCODE_AUDIOPLAY, true); }, PromptDevice::Pad},
         {"Z", [] { send_key(SDL_SCANCODE_Z, true); }, PromptDevice::Keyboard},
         {"A let go", [&] { button(SDL_CONTROLLER_BUTTON_A, false); }, PromptDevice::Keyboard},
         {"the stick beyond its dead zone", [&] { axis(SDL_CONTROLLER_AXIS_LEFTY, static_cast<Sint16>(-percent(40))); },
