@@ -201,7 +201,7 @@ int pad_bits() {
 // Start, Back and the D-pad's Up and Down work the menus; A and B are Z and X, which the
 // game reads as keys for the second jump and for taking an ability (never Enter: mashing
 // jump must not confirm a menu line); X (the west button) is G, giving up, which no other
-// action in play shares. Y is kept free.
+// action in play shares.
 struct PadKey {
     SDL_GameControllerButton button;
     int code;
