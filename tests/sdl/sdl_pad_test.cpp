@@ -124,7 +124,7 @@ TEST_F(PadTest, ButtonsThatCountAsKeys) {
         {"D-pad left is no key", SDL_CONTROLLER_BUTTON_DPAD_LEFT, 0, PAD_LEFT},
         {"D-pad right is no key", SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 0, PAD_RIGHT},
         {"X is G, giving up", SDL_CONTROLLER_BUTTON_X, KEY_G, 0},
-        {"Y is nothing", SDL_CONTROLLER_BUTTON_Y, 0, 0},
+        {"Y is Tab, the goals screen", SDL_CONTROLLER_BUTTON_Y, KEY_TAB, 0},
         {"Guide is nothing", SDL_CONTROLLER_BUTTON_GUIDE, 0, 0},
     };
     const auto keys_down = [] {
