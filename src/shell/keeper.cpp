@@ -36,7 +36,6 @@ struct Keeper {
     Script watched;
     std::size_t watched_line = 0;
     std::uint32_t watched_left = 0;  // passes left of the watched line in force
-    bool watch_done = false;
     int esc_held = 0;
     ShareRun share = nullptr;
 };
@@ -134,7 +133,6 @@ void start_watching(const KeptRun& run) {
     k.watched = run.script;
     k.watched_line = 0;
     k.watched_left = 0;
-    k.watch_done = false;
     k.watching = true;
     k.goals_open = false;
     k.esc_held = is_key_down(KEY_ESC) != 0 ? 2 : 0;
@@ -166,7 +164,6 @@ void watching_pass() {
     }
     if (k.watched_left == 0 || game.scene == Result) {
         // The run has ended on its result screen: it stays until Enter, Esc or Tab.
-        k.watch_done = true;
         if (is_key_down(KEY_ENTER) != 0 || is_key_down(KEY_TAB) != 0) stop_watching();
         return;
     }
