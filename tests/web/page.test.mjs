@@ -186,7 +186,7 @@ test('play starts in room 0 with the Linux picture of the same pass', async () =
   await page.close();
 });
 
-test('a route fed pass by pass reaches its goal\'s result screen', async () => {
+test('a route fed pass by pass reaches its goal\'s result screen, which names the goals screen\'s key', async () => {
   const route = await readFile(join(root, 'routes', 'goal-08.txt'), 'utf8');
   const linux = JSON.parse((await run(nativeReplay, ['--quiet', '-'], route)).stdout.toString());
   assert.deepEqual([linux.scene, linux.goal_id], [RESULT, 8]);
@@ -196,7 +196,15 @@ test('a route fed pass by pass reaches its goal\'s result screen', async () => {
   await waitForPasses(page, passes.length + 1, 300000);
   const end = await state(page);
   assert.deepEqual([end.scene, end.goal, end.score], [RESULT, 8, linux.total_score]);
-  assert.equal(differingPixels(await canvasPicture(page), await linuxShot(route, passes.length)), 0);
+  // The Linux picture, but for the line naming the goals screen's key at the bottom left,
+  // which shows on the result screen of the player's own run (never in --shot).
+  const picture = await canvasPicture(page), linuxPicture = await linuxShot(route, passes.length);
+  const HINT_TOP = 448, HINT_BOTTOM = 472;
+  const band = (p, top, bottom) => ({ width: p.width, height: bottom - top, rgb: p.rgb.subarray(top * p.width * 3, bottom * p.width * 3) });
+  assert.equal(differingPixels(band(picture, 0, HINT_TOP), band(linuxPicture, 0, HINT_TOP)), 0);
+  assert.equal(differingPixels(band(picture, HINT_BOTTOM, 480), band(linuxPicture, HINT_BOTTOM, 480)), 0);
+  assert.ok(differingPixels(band(picture, HINT_TOP, HINT_BOTTOM), band(linuxPicture, HINT_TOP, HINT_BOTTOM)) > 0,
+    'no line names the goals screen\'s key');
   assertLocalOnly(page);
   await page.close();
 });
