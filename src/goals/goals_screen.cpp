@@ -36,11 +36,15 @@ constexpr int TEXT_FONT_SIZE = 16;
 constexpr int RESULT_HINT_X = 8;
 constexpr int RESULT_HINT_Y = 448;
 
+// The pad's D-pad and stick choose as the arrows do (the pad bits of the keys' places).
+constexpr int PAD_BITS[] = {PAD_UP, PAD_DOWN, PAD_LEFT, PAD_RIGHT, 0, 0, 0, 0};
+static_assert(std::size(PAD_BITS) == std::size(KEYS));
+
 bool down(int key) {
     for (int code : KEYS[key]) {
         if (code != 0 && is_key_down(code) != 0) return true;
     }
-    return false;
+    return (read_pad(PAD_KEYBOARD_AND_PAD1) & PAD_BITS[key]) != 0;
 }
 
 bool pressed(const GoalsScreen& screen, int key) { return screen.held[key] == 1; }

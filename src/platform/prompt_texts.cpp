@@ -33,6 +33,12 @@ const PromptText PROMPT_TEXTS[] = {
     {"能力を捨てるには白いブロックの上でXキー", N_("能力を捨てるには白いブロックの上でBボタン"),
      N_("能力を捨てるには白いブロックの上でBボタン")},
     {"Gキーで自害できます。", N_("Xボタンで自害できます。"), N_("「自害」ボタンで自害できます。")},
+    // TRANSLATORS: the goals screen's keys, and its own key under a result screen, with a
+    // pad (which has no key to copy a code) or with the touch buttons (where the page's Share
+    // button shares the run, and its Goals button opens the screen).
+    {"Enter：見る　←→：ベスト／最速　C：コードをコピー　Esc：閉じる", N_("Aボタン：見る　←→：ベスト／最速　Bボタン：閉じる"),
+     N_("Aボタン：見る　←・→ボタン：ベスト／最速　「戻る」ボタン：閉じる")},
+    {"Tab：ゴール一覧", N_("Yボタン：ゴール一覧"), N_("「ゴール」ボタン：ゴール一覧")},
 };
 const int PROMPT_TEXT_COUNT = static_cast<int>(sizeof PROMPT_TEXTS / sizeof PROMPT_TEXTS[0]);
 
