@@ -494,3 +494,22 @@ test('a link whose code is damaged says so in one sentence, and the game plays',
   assert.deepEqual(page.errors, []);
   await page.close();
 });
+
+test('a browser that gives the page no store plays on, and says once that it keeps no records', async () => {
+  // The game runs on the page here, where the store can be taken away before it starts.
+  const page = await browser.newPage();
+  const said = [], errors = [];
+  page.on('console', (message) => { if (message.type() === 'error') said.push(message.text()); });
+  page.on('pageerror', (error) => errors.push(String(error)));
+  await page.evaluateOnNewDocument(`(${holdAtStart})(1e9); ${ON_THE_PAGE}
+    Object.defineProperty(window, 'indexedDB', { value: undefined });`);
+  await page.goto(url + JA, { waitUntil: 'load' });
+  await waitForPasses(page, 2);
+  await page.keyboard.down('Enter');
+  await untilInGame(page, () => Module._tegularis_scene() === 1);
+  await page.keyboard.up('Enter');
+  assert.equal(await page.$eval('#message', (m) => m.hidden), true);
+  assert.equal(said.filter((line) => line.includes('records')).length, 1, said.join('\n'));
+  assert.deepEqual(errors, []);
+  await page.close();
+});
