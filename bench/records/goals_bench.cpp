@@ -11,18 +11,10 @@
 #include "goals/goals_screen.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "session/run_code.h"
 #include "shell/keeper.h"
 
 namespace {
-
-// A route's script, read whole and parsed.
-bool read_route(const std::string& path, Script& run, std::string& error) {
-    std::string text;
-    ScriptError script_error;
-    if (read_script_file(path, text, script_error) && parse_script(text, run, script_error)) return true;
-    error = "line " + std::to_string(script_error.line) + ": " + script_error.message;
-    return false;
-}
 
 double ms_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -44,7 +36,7 @@ int main() {
             std::snprintf(route, sizeof route, "%s/goal-%02d.txt", ROUTES_DIR, goal);
             Script run;
             RunFigures figures;
-            if (!read_route(route, run, error) || !check_run(run, figures) ||
+            if (!read_run_argument(route, run, error) || !check_run(run, figures) ||
                 !records.keep(run, figures, "2026-12-17")) {
                 std::fprintf(stderr, "goals_bench: %s: %s\n", route, error.c_str());
                 return 1;

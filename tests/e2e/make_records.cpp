@@ -13,21 +13,9 @@
 #include "platform/sdl_draw_shot.h"
 #include "platform/texts.h"
 #include "records/records.h"
+#include "session/run_code.h"
 #include "screens/title.h"
 #include "shell/keeper.h"
-
-namespace {
-
-// A route's script, read whole and parsed.
-bool read_route(const std::string& path, Script& run, std::string& error) {
-    std::string text;
-    ScriptError script_error;
-    if (read_script_file(path, text, script_error) && parse_script(text, run, script_error)) return true;
-    error = "line " + std::to_string(script_error.line) + ": " + script_error.message;
-    return false;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     std::string shot;
@@ -56,7 +44,7 @@ int main(int argc, char** argv) {
     for (int r = i + 1; r < argc; ++r) {
         Script run;
         RunFigures figures;
-        if (!read_route(argv[r], run, error) || !check_run(run, figures) ||
+        if (!read_run_argument(argv[r], run, error) || !check_run(run, figures) ||
             !records.keep(run, figures, "2026-12-17")) {
             std::fprintf(stderr, "tegularis_make_records: %s: %s\n", argv[r], error.empty() ? "reaches no goal" : error.c_str());
             return 1;
