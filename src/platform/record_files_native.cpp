@@ -1,8 +1,10 @@
 // The records' folder on the system's own disk (Linux, Windows, and the page's in-memory file
 // system, which the page copies to and from its store): POSIX file calls, a temporary file
-// made with O_EXCL, flushed to the disk, then renamed to its new name.
+// made with O_EXCL, flushed to the disk, then renamed to its new name. (Plain POSIX calls
+// rather than std::filesystem, which would weigh more than the game in the Windows programs.)
 #include "platform/record_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,9 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <random>
-#include <system_error>
 
 #ifdef _WIN32
 #include <io.h>
@@ -27,8 +27,6 @@
 #define O_BINARY 0
 #endif
 
-namespace fs = std::filesystem;
-
 namespace {
 
 constexpr const char* TEMPORARY_PREFIX = ".writing-";
@@ -36,7 +34,7 @@ constexpr int SET_ASIDE_TRIES = 1000;
 
 struct Folder {
     bool ready = false;
-    fs::path path;
+    std::string path;
 };
 
 Folder& folder() {
@@ -45,6 +43,29 @@ Folder& folder() {
 }
 
 std::string reason(int error) { return std::strerror(error); }
+
+bool exists(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+bool is_folder(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool is_file(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+int make_folder(const std::string& path) {
+#ifdef _WIN32
+    return ::mkdir(path.c_str());
+#else
+    return ::mkdir(path.c_str(), 0777);
+#endif
+}
 
 bool flush_to_disk(int fd) {
 #ifdef _WIN32
@@ -88,11 +109,10 @@ std::string temporary_name() {
 bool record_files_open(const std::string& path, std::string& error) {
     Folder& f = folder();
     f.ready = false;
-    f.path = fs::path(path);
-    std::error_code ec;
-    fs::create_directories(f.path, ec);
-    if (!fs::is_directory(f.path, ec)) {
-        error = "cannot make the folder " + path + (ec ? ": " + ec.message() : "");
+    f.path = path;
+    while (f.path.size() > 1 && (f.path.back() == '/' || f.path.back() == '\\')) f.path.pop_back();
+    if (!is_folder(f.path) && make_folder(f.path) != 0 && !is_folder(f.path)) {
+        error = "cannot make the folder " + path + ": " + reason(errno);
         return false;
     }
     f.ready = true;
@@ -101,20 +121,21 @@ bool record_files_open(const std::string& path, std::string& error) {
 
 bool record_files_ready() { return folder().ready; }
 
-std::string record_file_path(const std::string& name) { return (folder().path / name).string(); }
+std::string record_file_path(const std::string& name) { return folder().path + "/" + name; }
 
 bool record_files_list(std::vector<std::string>& names, std::string& error) {
     names.clear();
-    std::error_code ec;
-    for (fs::directory_iterator it(folder().path, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.rfind(TEMPORARY_PREFIX, 0) == 0) continue;
-        if (it->is_regular_file(ec)) names.push_back(name);
-    }
-    if (ec) {
-        error = "cannot read the folder " + folder().path.string() + ": " + ec.message();
+    DIR* dir = ::opendir(folder().path.c_str());
+    if (dir == nullptr) {
+        error = "cannot read the folder " + folder().path + ": " + reason(errno);
         return false;
     }
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.rfind(TEMPORARY_PREFIX, 0) == 0) continue;
+        if (is_file(record_file_path(name))) names.push_back(name);
+    }
+    ::closedir(dir);
     return true;
 }
 
@@ -143,15 +164,14 @@ bool record_file_read(const std::string& name, std::string& text, std::string& e
 
 bool record_file_write(const std::string& name, const std::string& text, std::string& error) {
     const std::string final_path = record_file_path(name);
-    std::error_code ec;
-    if (fs::exists(final_path, ec)) {
+    if (exists(final_path)) {
         error = final_path + " exists already";
         return false;
     }
     const std::string temporary = record_file_path(temporary_name());
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_BINARY, 0666);
     if (fd < 0) {
-        error = "cannot write in " + folder().path.string() + ": " + reason(errno);
+        error = "cannot write in " + folder().path + ": " + reason(errno);
         return false;
     }
     bool written = write_all(fd, text);
@@ -185,11 +205,11 @@ bool record_file_remove(const std::string& name) {
 }
 
 std::string record_file_set_aside(const std::string& name) {
-    std::error_code ec;
     for (int n = 1; n <= SET_ASIDE_TRIES; ++n) {
-        const std::string aside = name + ".unreadable" + (n == 1 ? "" : "-" + std::to_string(n));
+        std::string aside = name + ".unreadable";
+        if (n > 1) aside += "-" + std::to_string(n);
         const std::string path = record_file_path(aside);
-        if (fs::exists(path, ec)) continue;
+        if (exists(path)) continue;
         if (std::rename(record_file_path(name).c_str(), path.c_str()) != 0) return "";
         record_files_changed(name);
         record_files_changed(aside);
