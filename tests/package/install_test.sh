@@ -2,15 +2,21 @@
 # The Debian package as a player meets it: into a fresh minimal Debian 12 (a chroot of the
 # cached debootstrap tarball) it installs with apt-get, which pulls its dependencies from
 # the archive; its files are in place and both programs name its version; apt-get remove,
-# then autoremove, leave nothing of it behind. (What the installed programs do is tested by
+# then autoremove, leave nothing of it behind. With an earlier release's package, that one
+# is installed first and the package upgrades it, and apt-get purge takes the place of
+# remove; either way a player's records (tests/package/records, in their home folder) are
+# the same bytes after the install, the upgrade and the removal, and the installed replay
+# tool still replays them to their goal. (What the installed programs do is tested by
 # debian/tests, under autopkgtest.)
-#   install_test.sh DEB
+#   install_test.sh DEB [PREVIOUS_DEB]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/minbase.sh"
 deb=$(realpath "$1")
+previous=${2:+$(realpath "$2")}
 package=tegularis
 version=$(dpkg-deb -f "$deb" Version)
+records=/home/player/.local/share/tegularis
 
 cache="${XDG_CACHE_HOME:-$HOME/.cache}/tegularis/debian12-apt-archives"
 chroot_dir=$(mktemp -d "${TMPDIR:-/tmp}/tegularis-chroot.XXXXXX")
@@ -61,11 +67,35 @@ chmod +x "$sysroot/usr/sbin/policy-rc.d"
 # Packages downloaded by an earlier run are not downloaded again.
 mkdir -p "$cache"
 cp "$cache"/*.deb "$sysroot/var/cache/apt/archives/" 2>/dev/null || true
-cp "$deb" "$sysroot/tmp/"
+cp "$deb" ${previous:+"$previous"} "$sysroot/tmp/"
+
+# records_kept WHEN: the player's records are as they were, and replay to their goals.
+records_kept() {
+    local f state
+    diff -r "$here/records" "$sysroot$records" >/dev/null || fail "$1 the player's records changed"
+    for f in "$sysroot$records"/*; do
+        [ -e "$f" ] || fail "$1 the player's records are gone"
+        [ -x "$sysroot/usr/bin/tegularis-replay" ] || continue
+        state=$(in_chroot runuser -u player -- env HOME=/home/player \
+                    tegularis-replay --quiet "$records/${f##*/}") ||
+            fail "$1 tegularis-replay cannot replay the player's ${f##*/}"
+        grep -q '"scene":5,.*"goal_id":'"$(sed -n 's/^# Goal: //p' "$f")," <<<"$state" ||
+            fail "$1 the player's ${f##*/} no longer reaches its goal"
+    done
+}
 
 # --- install -----------------------------------------------------------------------------
 before=$(installed_packages)
 apt_chroot update
+if [ -n "$previous" ]; then
+    apt_chroot install "./tmp/$(basename "$previous")"
+    echo "installed $(dpkg-deb -f "$previous" Version) first"
+fi
+# A player with records in their own folder.
+in_chroot useradd --create-home player
+in_chroot runuser -u player -- mkdir -p "$records"
+cp "$here"/records/* "$sysroot$records/"
+in_chroot chown -R player:player /home/player
 apt_chroot install "./tmp/$(basename "$deb")"
 # The cache keeps what the archive still has, no more.
 apt_chroot autoclean
@@ -95,22 +125,26 @@ for tool in tegularis tegularis-replay; do
     out=$(in_chroot "$tool" --version 2>&1) || fail "$tool --version failed: $out"
     grep -qF "$version" <<<"$out" || fail "$tool --version says '$out', not $version"
 done
+if [ -n "$previous" ]; then records_kept "after the upgrade"; else records_kept "after the install"; fi
 
 # --- remove ------------------------------------------------------------------------------
-apt_chroot remove "$package"
+remove=remove
+[ -z "$previous" ] || remove=purge
+apt_chroot "$remove" "$package"
 state=$(in_chroot dpkg-query -W -f='${db:Status-Abbrev}' "$package" 2>/dev/null || true)
-case "$state" in ""|"un "*|"pn "*) ;; *) fail "after apt-get remove dpkg still knows $package: '$state'" ;; esac
+case "$state" in ""|"un "*|"pn "*) ;; *) fail "after apt-get $remove dpkg still knows $package: '$state'" ;; esac
 while IFS= read -r path; do
     [ "$path" = "/." ] && continue
     if [ -d "$sysroot$path" ] && [ ! -L "$sysroot$path" ]; then
         # A folder may stay only when another package owns it too.
-        in_chroot dpkg-query -S "$path" >/dev/null 2>&1 || fail "apt-get remove left the folder $path"
+        in_chroot dpkg-query -S "$path" >/dev/null 2>&1 || fail "apt-get $remove left the folder $path"
     elif [ -e "$sysroot$path" ] || [ -L "$sysroot$path" ]; then
-        fail "apt-get remove left $path"
+        fail "apt-get $remove left $path"
     fi
 done <"$chroot_dir/files"
+records_kept "after apt-get $remove"
 # What was pulled in for it goes with autoremove: the system is as it was.
 apt_chroot autoremove --purge
 diff <(echo "$before") <(installed_packages) >"$chroot_dir/left" ||
-    fail "after remove and autoremove the installed packages differ: $(cat "$chroot_dir/left")"
-echo "apt-get remove and autoremove leave nothing behind"
+    fail "after $remove and autoremove the installed packages differ: $(cat "$chroot_dir/left")"
+echo "apt-get $remove and autoremove leave nothing behind but the player's records, whole"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # scripts/release refuses, in one line and with a non-zero status, before it builds
 # anything: on uncommitted changes, when CMakeLists.txt, debian/changelog, the metainfo and
-# NEWS.md disagree on the version or the day, and when the previous release's commit is
-# not at hand. Each case is a commit on a scratch clone of ROOT at COMMIT.
+# NEWS.md disagree on the version or the day, and when the commit of the previous release,
+# or of any release before it, is not at hand. Each case is a commit on a scratch clone of
+# ROOT at COMMIT.
 #   release_check_test.sh ROOT COMMIT
 set -euo pipefail
 root=$(realpath "$1")
@@ -16,7 +17,9 @@ git -C "$clone" checkout -q --detach "$2"
 base=$(git -C "$clone" rev-parse HEAD)
 metainfo=data/org.tegularis.Tegularis.metainfo.xml
 version=$(sed -n 's/^project(tegularis VERSION \([0-9.]*\) .*/\1/p' "$clone/CMakeLists.txt")
-previous=$(grep '^## ' "$clone/NEWS.md" | sed -n 2p | sed -n 's/.*commit \([0-9a-f]\{40\}\)).*/\1/p')
+release_commit() { grep '^## ' "$clone/NEWS.md" | sed -n "$1p" | sed -n 's/.*commit \([0-9a-f]\{40\}\)).*/\1/p'; }
+previous=$(release_commit 2)
+earliest=$(release_commit '$')
 
 check() { (cd "$1" && scripts/release --check) >"$work/out" 2>&1; }
 out=$(check "$clone") || fail "scripts/release --check refuses the commit itself: $(cat "$work/out")"
@@ -51,6 +54,7 @@ NEWS version|NEWS.md|0,/^## $version /s//## 9.9.9 /|NEWS.md's latest release is 
 NEWS date|NEWS.md|0,/^\(## $version (\)[0-9-]*/s//\11999-01-01/|NEWS.md dates $version 1999-01-01
 no previous commit|NEWS.md|s/, commit $previous)/)/|names no commit
 previous commit unknown|NEWS.md|s/commit $previous/commit $(printf 'f%.0s' {1..40})/|is not in this repository
+earliest commit unknown|NEWS.md|s/commit $earliest/commit $(printf 'e%.0s' {1..40})/|is not in this repository
 EOF2
 
 # The same commit in a shallow clone: the previous release's commit is missing.
