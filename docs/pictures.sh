@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Makes the README's pictures from the recorded routes with `tegularis-replay --shot`: the
-# same drawing code and font as the window, no display needed, once in Japanese (NAME.png)
-# and once in English (NAME-en.png); the screens that name controls also as a pad's and the
-# page's touch buttons' (NAME-pad.png, NAME-touch-en.png, ...). Usage: pictures.sh REPLAY
+# Makes the pictures of the README and docs/pictures.md from the recorded routes with
+# `tegularis-replay --shot`: the same drawing code and font as the window, no display
+# needed, once in Japanese (NAME.png) and once in English (NAME-en.png); the screens that
+# name controls also as a pad's and the page's touch buttons' (NAME-pad.png,
+# NAME-touch-en.png, ...). Usage: pictures.sh REPLAY
 # [MAKE_RECORDS] (the tegularis-replay binary, and the tests' tegularis_make_records for the
 # goals screen over the records of six routes' runs); the pictures land beside this script.
 set -euo pipefail
