@@ -96,6 +96,13 @@ if (typeof WorkerGlobalScope !== 'undefined' && self instanceof WorkerGlobalScop
     canPlay = typeof self.requestAnimationFrame === 'function' && new OffscreenCanvas(1, 1).getContext('2d') !== null;
   } catch { /* the game runs on the page */ }
   self.postMessage({ worker: { canPlay } });
+  // The game's script, fetched beside the two files rather than by importScripts alone,
+  // which would hold up this worker (and the counts it tells) until the script came.
+  const script = canPlay ? fetch('tegularis.js').then((response) => {
+    if (!response.ok) throw Object.assign(new Error(), { status: response.status });
+    return response.blob();
+  }).then((blob) => new Blob([blob], { type: 'text/javascript' })) : null;
+  if (script) script.catch(() => {});  // said when the game is to start
   const ready = {};  // file -> { promise, resolve, reject }
   for (const file of [CODE_FILE, FONT_FILE]) {
     ready[file] = {};
@@ -152,11 +159,14 @@ if (typeof WorkerGlobalScope !== 'undefined' && self instanceof WorkerGlobalScop
       self.allowPasses = start.allowPasses;
       self.Module.beforePass = (n) => n <= self.allowPasses;
     }
-    try {
-      importScripts('tegularis.js');
-    } catch {
-      self.postMessage({ file: 'tegularis.js', status: 0 });
-    }
+    (script || Promise.reject(new Error())).then((blob) => {
+      const address = URL.createObjectURL(blob);
+      try {
+        importScripts(address);
+      } finally {
+        URL.revokeObjectURL(address);
+      }
+    }).catch((error) => self.postMessage({ file: 'tegularis.js', status: error && error.status || 0 }));
   };
   self.onmessage = ({ data }) => {
     if (data.play) play(data.play);

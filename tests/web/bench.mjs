@@ -8,12 +8,11 @@
 // the page over ten seconds of play (on a phone with the touch controls shown, at 3, 2 and
 // 1 real pixels a CSS pixel) and its slowest pass; what --serve sends of the large files.
 import { readFile, readdir, rm, writeFile } from 'node:fs/promises';
-import { createServer, connect } from 'node:net';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import {
   closeBrowser, dist, feed, holdAtStart, inGame, launchBrowser, nativeReplay, nodeReplay, openPage, root, run,
-  scriptPasses, startServer, tempDir, waitForPasses,
+  scriptPasses, startServer, tempDir, throttle, waitForPasses,
 } from './lib.mjs';
 
 const kb = (n) => `${(n / 1024).toFixed(0)} KB`;
@@ -75,32 +74,6 @@ console.log(`page download without the font: ${kb(plain)}, gzipped ${kb(zipped)}
   await rm(dir, { recursive: true, force: true });
 }
 
-// A link of the given speed and round trip in front of the server, for everything the
-// browser asks (the page, its worker, its service worker alike): each direction's bytes
-// pass one at a time at the link's rate, then take half the round trip to arrive. It
-// counts the bytes that come down it.
-async function throttle(target, bitsPerSecond, roundTripMs) {
-  const bytesPerMs = bitsPerSecond / 8 / 1000;
-  const link = { down: 0 };
-  const free = { up: 0, down: 0 };
-  const pass = (direction, from, to) => {
-    from.on('data', (chunk) => {
-      const start = Math.max(free[direction], performance.now());
-      free[direction] = start + chunk.length / bytesPerMs;
-      if (direction === 'down') link.down += chunk.length;
-      setTimeout(() => { if (!to.destroyed) to.write(chunk); }, free[direction] + roundTripMs / 2 - performance.now());
-    });
-    from.on('end', () => setTimeout(() => to.end(), Math.max(0, free[direction] + roundTripMs / 2 - performance.now())));
-    from.on('error', () => to.destroy());
-  };
-  const proxy = createServer((client) => {
-    const server = connect(new URL(target).port, '127.0.0.1');
-    pass('up', client, server);
-    pass('down', server, client);
-  });
-  await new Promise((resolve) => proxy.listen(0, '127.0.0.1', resolve));
-  return { proxy, link, url: `http://127.0.0.1:${proxy.address().port}/` };
-}
 
 // --- the page -----------------------------------------------------------------------------
 const { server, url } = await startServer();

@@ -2,6 +2,7 @@
 // headless Chromium, PNG pictures as pixels, and scripts fed to the page pass by pass.
 import { execFile, spawn } from 'node:child_process';
 import { mkdtemp, readFile, rm } from 'node:fs/promises';
+import { createServer, connect } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -156,6 +157,33 @@ export async function startServer(answers = {}) {
 }
 
 // Debian's Chromium, headless, with a profile of its own and nothing reaching out.
+// A link of the given speed and round trip in front of the server, for everything the
+// browser asks (the page, its worker, its service worker alike): each direction's bytes
+// pass one at a time at the link's rate, then take half the round trip to arrive. It
+// counts the bytes that come down it.
+export async function throttle(target, bitsPerSecond, roundTripMs) {
+  const bytesPerMs = bitsPerSecond / 8 / 1000;
+  const link = { down: 0 };
+  const free = { up: 0, down: 0 };
+  const pass = (direction, from, to) => {
+    from.on('data', (chunk) => {
+      const start = Math.max(free[direction], performance.now());
+      free[direction] = start + chunk.length / bytesPerMs;
+      if (direction === 'down') link.down += chunk.length;
+      setTimeout(() => { if (!to.destroyed) to.write(chunk); }, free[direction] + roundTripMs / 2 - performance.now());
+    });
+    from.on('end', () => setTimeout(() => to.end(), Math.max(0, free[direction] + roundTripMs / 2 - performance.now())));
+    from.on('error', () => to.destroy());
+  };
+  const proxy = createServer((client) => {
+    const server = connect(new URL(target).port, '127.0.0.1');
+    pass('up', client, server);
+    pass('down', server, client);
+  });
+  await new Promise((resolve) => proxy.listen(0, '127.0.0.1', resolve));
+  return { proxy, link, url: `http://127.0.0.1:${proxy.address().port}/` };
+}
+
 export async function launchBrowser() {
   const profile = await tempDir();
   const browser = await puppeteer.launch({
