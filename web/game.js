@@ -159,7 +159,8 @@
   //                           (only where the game cannot see the pad itself: a worker);
   //   { language }            the texts' language from the next frame on ("ja", "en");
   //   { keyLabel: code, label }  what the player's layout prints on the key at that place;
-  //   { goals: true }         opens the goals screen, as Tab does (the page's Goals button).
+  //   { goals: true, touch }  opens the goals screen, as Tab does (the page's Goals button;
+  //                           touch when a finger tapped it).
   // Until the game runs, all but `hidden` wait (with what the page told before this code
   // came, in Module.early).
   let waiting = Array.isArray(Module.early) ? Module.early : [];
@@ -179,7 +180,7 @@
     } else if (message.keyLabel !== undefined) {
       Module.ccall('tegularis_set_key_label', null, ['string', 'string'], [String(message.keyLabel), String(message.label)]);
     } else if (message.goals !== undefined) {
-      Module._tegularis_open_goals();
+      Module._tegularis_open_goals(message.touch ? 1 : 0);
     }
   }
   Module.control = (message) => {

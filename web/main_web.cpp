@@ -120,13 +120,19 @@ extern "C" EMSCRIPTEN_KEEPALIVE int tegularis_title_cursor() { return game.title
 extern "C" EMSCRIPTEN_KEEPALIVE float tegularis_player_x() { return game.player_x; }
 extern "C" EMSCRIPTEN_KEEPALIVE float tegularis_player_y() { return game.player_y; }
 extern "C" EMSCRIPTEN_KEEPALIVE int tegularis_goals_open() { return keeper_goals_open() ? 1 : 0; }
+// The device the texts name: 0 the keys, 1 a pad, 2 the touch buttons.
+extern "C" EMSCRIPTEN_KEEPALIVE int tegularis_prompt_device() { return static_cast<int>(prompt_device()); }
 
-// The page's goals button: how many goals are found, and the screen opened as Tab opens it.
+// The page's goals button: how many goals are found, and the screen opened as Tab opens it;
+// `touch` 1 when a finger tapped the button, so the screen's hints name the touch buttons.
 extern "C" EMSCRIPTEN_KEEPALIVE int tegularis_goals_found() {
     const Records* records = keeper_records();
     return records != nullptr ? records->found() : 0;
 }
-extern "C" EMSCRIPTEN_KEEPALIVE void tegularis_open_goals() { keeper_open_goals(); }
+extern "C" EMSCRIPTEN_KEEPALIVE void tegularis_open_goals(int touch) {
+    if (touch != 0) set_prompt_device(PromptDevice::Touch);
+    keeper_open_goals();
+}
 
 // The page's language button: the texts of the next frame on are drawn in `code` ("ja",
 // "en"); an unknown code changes nothing.

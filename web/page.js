@@ -149,8 +149,13 @@
       navigator.storage.persisted().then((kept) => kept || navigator.storage.persist()).catch(() => {});
     }
   }
+  // A finger's tap opens it with the hints of the touch buttons (a click is not a pointer
+  // event everywhere, so the finger is seen as it comes down).
+  let goalsTapped = false;
+  goalsButton.addEventListener('pointerdown', (event) => { goalsTapped = event.pointerType === 'touch'; });
   goalsButton.addEventListener('click', () => {
-    control({ goals: true });
+    control({ goals: true, touch: goalsTapped });
+    goalsTapped = false;
     canvas.focus();
   });
 

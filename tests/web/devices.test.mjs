@@ -13,7 +13,7 @@ import { brotliDecompressSync, gunzipSync } from 'node:zlib';
 import { after, before, test } from 'node:test';
 import {
   allow, canvasPicture, closeBrowser, decodePng, differingPixels, dist, gameOf, holdAtStart, inGame, launchBrowser,
-  linuxShot, startServer, untilInGame, waitForPasses,
+  linuxShot, startServer, throttle, untilInGame, waitForPasses,
 } from './lib.mjs';
 import { precompress, serve } from '../../web/serve.mjs';
 
@@ -188,7 +188,7 @@ async function untilPicture(page, expected, what) {
   assert.fail(`${what}: ${differing} pixels differ from the Linux picture`);
 }
 
-test('the texts name the touch buttons once one is used, the pad\'s once it is, the keys once one is', async () => {
+test('the texts name the touch buttons once one is used, the pad\'s once it is, the keys once one is, and the touch buttons for a tap on Goals', async () => {
   const page = await openOn(PHONE_LANDSCAPE, Infinity, fakePad, url + '?lang=en');
   await waitForPasses(page, 2);
   // Down, then Start: the controls screen, as the touch buttons name them.
@@ -205,6 +205,14 @@ test('the texts name the touch buttons once one is used, the pad\'s once it is, 
   await untilPicture(page, await linuxShot(controls, 3, 'en', 'pad'), 'after the pad');
   await page.evaluate(() => { navigator.getGamepads()[0].buttons[0].pressed = false; });
   assert.equal(await inGame(page, () => Module._tegularis_scene()), 2);
+  // A finger on the page's Goals button: the goals screen opens, naming the touch buttons.
+  const goals = await page.$eval('#goals', (b) => {
+    const r = b.getBoundingClientRect();
+    return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+  });
+  await page.touchscreen.tap(goals.x, goals.y);
+  await until(page, () => Module._tegularis_goals_open() === 1);
+  assert.equal(await inGame(page, () => Module._tegularis_prompt_device()), 2, 'the goals screen does not name the touch buttons');
   assert.deepEqual(page.errors, []);
   await page.close();
 });
@@ -296,25 +304,31 @@ test('on a slow connection the progress bar shows at once and grows until the fi
       if (p) window.bar.push([Number(p.getAttribute('aria-valuenow')), !document.getElementById('loading').hidden]);
     }).observe(document, { subtree: true, attributes: true, attributeFilter: ['aria-valuenow', 'hidden'] });
   })();`;
+  // 1.6 Mbit/s for everything the page fetches, its worker's fetches too: about three
+  // seconds of loading, so the bar has many counts to show whatever the machine's load.
+  const slow = await throttle(url, 1.6e6, 150);
   const context = await browser.createBrowserContext();  // nothing cached
-  const page = await context.newPage();
-  await page.emulateNetworkConditions({ download: 10e6 / 8, upload: 10e6 / 8, latency: 40 });
-  await page.evaluateOnNewDocument(watch);
-  await page.goto(url, { waitUntil: 'domcontentloaded' });
-  const first = await page.evaluate(() => ({
-    shown: !document.getElementById('loading').hidden,
-    title: document.querySelector('#loading h1').textContent,
-    name: document.getElementById('progress').getAttribute('aria-label'),
-  }));
-  assert.deepEqual(first, { shown: true, title: 'TEGULARIS', name: 'Loading' });
-  await page.waitForFunction(() => document.getElementById('loading').hidden, { timeout: 30000, polling: 20 });
-  await waitForPasses(page, 2);
-  const bar = await page.evaluate(() => window.bar);
-  const whileShown = bar.filter(([, shown]) => shown).map(([value]) => value);
-  assert.ok(new Set(whileShown.filter((v) => v > 0 && v < 100)).size >= 3, `the bar went ${whileShown.join(' ')}`);
-  assert.deepEqual(whileShown, [...whileShown].sort((a, b) => a - b), 'the bar went back');
-  assert.equal(whileShown[whileShown.length - 1], 100);
-  await context.close();
+  try {
+    const page = await context.newPage();
+    await page.evaluateOnNewDocument(watch);
+    await page.goto(slow.url, { waitUntil: 'domcontentloaded' });
+    const first = await page.evaluate(() => ({
+      shown: !document.getElementById('loading').hidden,
+      title: document.querySelector('#loading h1').textContent,
+      name: document.getElementById('progress').getAttribute('aria-label'),
+    }));
+    assert.deepEqual(first, { shown: true, title: 'TEGULARIS', name: 'Loading' });
+    await page.waitForFunction(() => document.getElementById('loading').hidden, { timeout: 30000, polling: 20 });
+    await waitForPasses(page, 2);
+    const bar = await page.evaluate(() => window.bar);
+    const whileShown = bar.filter(([, shown]) => shown).map(([value]) => value);
+    assert.ok(new Set(whileShown.filter((v) => v > 0 && v < 100)).size >= 3, `the bar went ${whileShown.join(' ')}`);
+    assert.deepEqual(whileShown, [...whileShown].sort((a, b) => a - b), 'the bar went back');
+    assert.equal(whileShown[whileShown.length - 1], 100);
+  } finally {
+    await context.close();
+    slow.proxy.close();
+  }
 });
 
 test('once played, the page starts again offline from its cache', async () => {
@@ -463,7 +477,8 @@ test('inside another origin\'s frame, a click gives the game the keys and the ou
     await page.goto(`http://localhost:${portal.address().port}/plain.html`, { waitUntil: 'load' });
     const plain = await (await page.$('#plain')).contentFrame();
     assert.equal(await plain.$eval('#fullscreen', (b) => b.hidden), true);
-    for (const request of requests) assert.match(request, /^http:\/\/(127\.0\.0\.1|localhost):\d+\//);
+    // Nothing from elsewhere (the game's script is started from a blob of the page's own).
+    for (const request of requests) assert.match(request, /^(blob:)?http:\/\/(127\.0\.0\.1|localhost):\d+\//);
   } finally {
     await page.close();
     portal.close();
