@@ -156,6 +156,22 @@ export async function startServer(answers = {}) {
   return { server, url: `http://127.0.0.1:${server.address().port}/` };
 }
 
+// A site on one address whose files change under it, as when a new release is put in
+// place of the one before: `site.serveFrom(folder, compressed)` switches at once, for the
+// connections the browser keeps open as well.
+export async function startSite(folder, compressed = null) {
+  const server = await serve(folder, 0, compressed);
+  let [files] = server.listeners('request');
+  server.removeAllListeners('request');
+  server.on('request', (request, response) => files(request, response));
+  const serveFrom = async (dir, packed = null) => {
+    const other = await serve(dir, 0, packed);  // its answers, on the site's address
+    [files] = other.listeners('request');
+    other.close();
+  };
+  return { server, url: `http://127.0.0.1:${server.address().port}/`, serveFrom };
+}
+
 // Debian's Chromium, headless, with a profile of its own and nothing reaching out.
 // A link of the given speed and round trip in front of the server, for everything the
 // browser asks (the page, its worker, its service worker alike): each direction's bytes
@@ -212,7 +228,7 @@ export async function openPage(browser, url, beforeLoad) {
   page.on('request', (request) => page.requests.push(request.url()));
   page.on('pageerror', (error) => page.errors.push(String(error)));
   if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
-  await page.goto(url, { waitUntil: 'load' });
+  page.document = await page.goto(url, { waitUntil: 'load' });  // the response it was sent
   return page;
 }
 
