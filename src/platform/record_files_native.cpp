@@ -207,7 +207,10 @@ bool record_file_remove(const std::string& name) {
 std::string record_file_set_aside(const std::string& name) {
     for (int n = 1; n <= SET_ASIDE_TRIES; ++n) {
         std::string aside = name + ".unreadable";
-        if (n > 1) aside += "-" + std::to_string(n);
+        if (n > 1) {
+            aside += '-';
+            aside += std::to_string(n);
+        }
         const std::string path = record_file_path(aside);
         if (exists(path)) continue;
         if (std::rename(record_file_path(name).c_str(), path.c_str()) != 0) return "";
