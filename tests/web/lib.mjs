@@ -172,7 +172,6 @@ export async function startSite(folder, compressed = null) {
   return { server, url: `http://127.0.0.1:${server.address().port}/`, serveFrom };
 }
 
-// Debian's Chromium, headless, with a profile of its own and nothing reaching out.
 // A link of the given speed and round trip in front of the server, for everything the
 // browser asks (the page, its worker, its service worker alike): each direction's bytes
 // pass one at a time at the link's rate, then take half the round trip to arrive. It
@@ -200,6 +199,7 @@ export async function throttle(target, bitsPerSecond, roundTripMs) {
   return { proxy, link, url: `http://127.0.0.1:${proxy.address().port}/` };
 }
 
+// Debian's Chromium, headless, with a profile of its own and nothing reaching out.
 export async function launchBrowser() {
   const profile = await tempDir();
   const browser = await puppeteer.launch({
