@@ -17,9 +17,9 @@ git -C "$clone" checkout -q --detach "$2"
 base=$(git -C "$clone" rev-parse HEAD)
 metainfo=data/org.tegularis.Tegularis.metainfo.xml
 version=$(sed -n 's/^project(tegularis VERSION \([0-9.]*\) .*/\1/p' "$clone/CMakeLists.txt")
-release_commit() { grep '^## ' "$clone/NEWS.md" | sed -n "$1p" | sed -n 's/.*commit \([0-9a-f]\{40\}\)).*/\1/p'; }
-previous=$(release_commit 2)
-earliest=$(release_commit '$')
+. "$root/scripts/lib/releases.sh"
+previous=$(earlier_releases <"$clone/NEWS.md" | sed -n '1s/.* //p')
+earliest=$(earlier_releases <"$clone/NEWS.md" | sed -n '$s/.* //p')
 
 check() { (cd "$1" && scripts/release --check) >"$work/out" 2>&1; }
 out=$(check "$clone") || fail "scripts/release --check refuses the commit itself: $(cat "$work/out")"
