@@ -18,11 +18,11 @@
 
 #include "../room5.h"
 #include "platform/platform.h"
-#include "platform/sdl_platform.h"
 #include "screens/title.h"
+#include "sdl/sdl_platform.h"
+#include "shell/main_loop.h"
 #include "shell/session.h"
 #include "state/game_state.h"
-#include "shell/main_loop.h"
 
 extern char** environ;
 

@@ -5,9 +5,9 @@
 
 #include <memory>
 
+#include "files/record_files.h"
 #include "goals/goals_screen.h"
 #include "platform/platform.h"
-#include "platform/record_files.h"
 #include "screens/result.h"
 #include "shell/main_loop.h"
 #include "state/game_state.h"

@@ -11,11 +11,11 @@
 
 #include "../scratch_dir.h"
 #include "sdl_test_support.h"
-#include "platform/texts.h"
 #include "session/recorder.h"
+#include "shell/main_loop.h"
 #include "shell/session.h"
 #include "state/game_state.h"
-#include "shell/main_loop.h"
+#include "texts/texts.h"
 
 namespace {
 

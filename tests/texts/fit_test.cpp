@@ -16,17 +16,17 @@
 #include <vector>
 
 #include "../scratch_dir.h"
+#include "files/record_files.h"
 #include "goals/goals_screen.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
-#include "platform/record_files.h"
-#include "platform/sdl_draw.h"
-#include "platform/texts.h"
 #include "play/tiles.h"
 #include "replay/replay_run.h"
+#include "sdl/sdl_draw.h"
 #include "session/script.h"
-#include "state/game_state.h"
 #include "shell/main_loop.h"
+#include "state/game_state.h"
+#include "texts/texts.h"
 #include "world/rooms.h"
 #include "world/signs.h"
 

@@ -9,9 +9,9 @@
 #include <map>
 
 #include "../scratch_dir.h"
+#include "files/record_files.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
-#include "platform/record_files.h"
 #include "records/records.h"
 #include "shell/keeper.h"
 #include "state/game_state.h"

@@ -1,6 +1,6 @@
 // Pictures of frames: replays the drawing calls of a pass onto the same in-memory picture
 // the window shows, and writes it as a PNG (zlib for the deflate stream and the checksums).
-#include "platform/sdl_draw_shot.h"
+#include "sdl/sdl_draw_shot.h"
 
 #include <zlib.h>
 
@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/sdl_draw.h"
+#include "sdl/sdl_draw.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // the device in use; with the keyboard every text stays the game's own.
 #pragma once
 
-#include "platform/texts.h"
+#include "texts/texts.h"
 
 // The Japanese text to draw in place of the game's `text` for `device`: its variant for
 // that device, or `text` itself when it names no control (or the device is the keyboard).
