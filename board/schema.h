@@ -86,15 +86,36 @@ constexpr std::string_view OFFER_BEST_TIME =
     "OR (excluded.passes = best_by_time.passes AND (excluded.created_us < best_by_time.created_us "
     "OR (excluded.created_us = best_by_time.created_us AND excluded.entry_id < best_by_time.entry_id)))))";
 
-// Rows ahead of a (score, created_us, id) on a goal's score board, other players only.
-// $1 goal_id, $2 total_score, $3 created_us, $4 entry_id, $5 name_key
+// Rows ahead of an entry (its score, created_us and id) on its goal's score board, the
+// entry's own player's row left out. $1 goal_id, $2 total_score, $3 created_us, $4 entry_id
 constexpr std::string_view COUNT_AHEAD_SCORE =
-    "SELECT COUNT(*) FROM best_by_score WHERE goal_id = $1 AND name_key <> $5 AND "
+    "SELECT COUNT(*) FROM best_by_score WHERE goal_id = $1 "
+    "AND name_key <> (SELECT name_key FROM entries WHERE id = $4) AND "
     "(total_score > $2 OR (total_score = $2 AND (created_us < $3 OR (created_us = $3 AND entry_id < $4))))";
-// $1 goal_id, $2 play_frames, $3 passes, $4 created_us, $5 entry_id, $6 name_key
+// $1 goal_id, $2 play_frames, $3 passes, $4 created_us, $5 entry_id
 constexpr std::string_view COUNT_AHEAD_TIME =
-    "SELECT COUNT(*) FROM best_by_time WHERE goal_id = $1 AND name_key <> $6 AND "
+    "SELECT COUNT(*) FROM best_by_time WHERE goal_id = $1 "
+    "AND name_key <> (SELECT name_key FROM entries WHERE id = $5) AND "
     "(play_frames < $2 OR (play_frames = $2 AND (passes < $3 OR (passes = $3 AND (created_us < $4 "
     "OR (created_us = $4 AND entry_id < $5))))))";
+
+// A page of a board. $1 goal_id, $2 limit, $3 offset
+constexpr std::string_view SCORE_PAGE =
+    "SELECT e.id, p.name, e.goal_id, e.goal_score, e.continues, e.play_frames, e.total_score, e.passes, "
+    "e.created_us, e.version, e.hidden FROM best_by_score b JOIN entries e ON e.id = b.entry_id "
+    "JOIN players p ON p.name_key = e.name_key WHERE b.goal_id = $1 "
+    "ORDER BY b.total_score DESC, b.created_us, b.entry_id LIMIT $2 OFFSET $3";
+constexpr std::string_view TIME_PAGE =
+    "SELECT e.id, p.name, e.goal_id, e.goal_score, e.continues, e.play_frames, e.total_score, e.passes, "
+    "e.created_us, e.version, e.hidden FROM best_by_time b JOIN entries e ON e.id = b.entry_id "
+    "JOIN players p ON p.name_key = e.name_key WHERE b.goal_id = $1 "
+    "ORDER BY b.play_frames, b.passes, b.created_us, b.entry_id LIMIT $2 OFFSET $3";
+// $1 goal_id
+constexpr std::string_view COUNT_PLAYERS = "SELECT COUNT(*) FROM best_by_score WHERE goal_id = $1";
+// A player's bests by score, in goal order. $1 name_key
+constexpr std::string_view PLAYER_BESTS =
+    "SELECT e.id, p.name, e.goal_id, e.goal_score, e.continues, e.play_frames, e.total_score, e.passes, "
+    "e.created_us, e.version, e.hidden FROM best_by_score b JOIN entries e ON e.id = b.entry_id "
+    "JOIN players p ON p.name_key = e.name_key WHERE b.name_key = $1 ORDER BY b.goal_id";
 
 }  // namespace board_sql
