@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-// The goals a run can reach, numbered 0 to GOAL_COUNT - 1.
-constexpr int GOAL_COUNT = 20;
+// The goals a run can reach, numbered 0 to BOARD_GOAL_COUNT - 1 (the game's GOAL_COUNT).
+constexpr int BOARD_GOAL_COUNT = 20;
 
 // The version of the schema this program creates and reads. A database that says more was
 // written by a newer board and is refused, untouched.
@@ -127,7 +127,7 @@ public:
     // Rows are ranked from offset + 1.
     virtual BoardPage board(int goal_id, BoardOrder order, int offset, int limit) = 0;
 
-    // All GOAL_COUNT goals in order.
+    // All BOARD_GOAL_COUNT goals in order.
     virtual std::vector<GoalSummary> goals() = 0;
 
     // One entry with its code, hidden or not; nothing when there is no such id.
