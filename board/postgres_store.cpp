@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <type_traits>
 #include <vector>
 
 #include "board/schema.h"
@@ -517,7 +518,7 @@ private:
     };
 
     template <class Read>
-    auto read(Read&& body) {
+    std::invoke_result_t<Read&, Connection&> read(Read&& body) {
         for (int attempt = 1;; ++attempt) {
             Lease lease(*this);
             try {
