@@ -177,6 +177,15 @@ void on_completed(void* context, MHD_Connection*, void** state, MHD_RequestTermi
     *state = nullptr;
 }
 
+// Paths and query values are unescaped as the library does; one that held a NUL ("%00")
+// would be cut short there unseen, so it becomes a path that names nothing.
+size_t unescape(void*, MHD_Connection*, char* text) {
+    const size_t length = MHD_http_unescape(text);
+    if (std::strlen(text) == length) return length;
+    std::strcpy(text, "?");  // no route and no file: 404; never longer than the text it replaces
+    return 1;
+}
+
 // The library's own messages would name the asker; the board keeps them to itself.
 void quiet_log(void*, const char*, va_list) {}
 
@@ -223,6 +232,7 @@ bool BoardServer::start(std::string& error) {
                                 MHD_OPTION_CONNECTION_MEMORY_LIMIT, CONNECTION_MEMORY,
                                 MHD_OPTION_NOTIFY_COMPLETED, &on_completed, &s,
                                 MHD_OPTION_EXTERNAL_LOGGER, &quiet_log, nullptr,
+                                MHD_OPTION_UNESCAPE_CALLBACK, &unescape, nullptr,
                                 MHD_OPTION_END);
     if (s.daemon == nullptr) {
         error = "cannot listen on " + s.options.host + ":" + port + " (taken, or not this machine's)";
