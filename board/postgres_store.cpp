@@ -185,6 +185,8 @@ public:
             pg_ = nullptr;
             throw PostgresFailure("the board's database cannot be reached (" + why + ")", true, "08000", true);
         }
+        // The server's notices (a connection ended by its shutdown) say nothing the 503 does not.
+        PQsetNoticeProcessor(pg_, [](void*, const char*) {}, nullptr);
         // A stuck statement, or a board server gone quiet in a transaction, holds nothing for long.
         command("SET statement_timeout = 15000; SET idle_in_transaction_session_timeout = 60000", "to set up a connection");
     }
