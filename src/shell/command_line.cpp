@@ -36,7 +36,7 @@ const char USAGE[] =
     "  Left, Right  stick or D-pad  -                          run\n"
     "  Z            A               -                          jump\n"
     "  X            B               -                          take an ability\n"
-    "  G            X               -                          give up\n"
+    "  G            X               -                          self-destruct\n"
     "  The numeric pad's 4 and 6 run as Left and Right do.\n"
     "  F11 or Alt+Enter: full screen and back\n";
 

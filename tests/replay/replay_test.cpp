@@ -813,8 +813,8 @@ TEST(ReplayCommand, ControlsChoosesTheDeviceTheTextsName) {
         {{"--controls", "keys"}, "Gキー：自害"},
         {{"--controls", "pad"}, "Xボタン：自害"},
         {{"--controls", "touch"}, "「自害」ボタン：自害"},
-        {{"--controls", "pad", "--lang", "en"}, "X: Give up"},
-        {{"--lang", "en", "--controls", "touch"}, "Give up button: Give up"},
+        {{"--controls", "pad", "--lang", "en"}, "X: Self-destruct"},
+        {{"--lang", "en", "--controls", "touch"}, "Self-destruct button: Self-destruct"},
     };
     std::string keyboard_state;
     for (const Case& c : cases) {

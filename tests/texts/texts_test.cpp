@@ -148,7 +148,7 @@ TEST_F(TextsTest, TranslationsNameLetterKeysByTheLabelsOfThePlayersLayout) {
     set_key_label('G', "H");
     EXPECT_EQ(localised_text("Xキーで自分が乗っているブロックから能力を受け取る"),
               "Q takes the ability of the block you stand on");
-    EXPECT_EQ(localised_text("Gキー：自害"), "H: Give up");
+    EXPECT_EQ(localised_text("Gキー：自害"), "H: Self-destruct");
     // The Japanese texts stay as the game has them, whatever the layout.
     ASSERT_TRUE(set_text_language("ja"));
     EXPECT_EQ(localised_text("Xキーで自分が乗っているブロックから能力を受け取る"),
@@ -164,12 +164,12 @@ TEST_F(TextsTest, ALabelTheFontCannotDrawReadsAsTheKeysLetter) {
     EXPECT_EQ(localised_text("Zキー：ジャンプ"), "Z: Jump");
     set_key_label('G', "ไ");
     set_key_label('X', "Ж");
-    EXPECT_EQ(localised_text("Gキー：自害"), "G: Give up");
+    EXPECT_EQ(localised_text("Gキー：自害"), "G: Self-destruct");
     EXPECT_EQ(localised_text("Xキーで自分が乗っているブロックから能力を受け取る"),
               "Ж takes the ability of the block you stand on");
     set_key_label_font(nullptr);
     EXPECT_EQ(localised_text("Zキー：ジャンプ"), "Я: Jump");
-    EXPECT_EQ(localised_text("Gキー：自害"), "ไ: Give up");
+    EXPECT_EQ(localised_text("Gキー：自害"), "ไ: Self-destruct");
 }
 
 // The texts that name a control name the device in use, in either language; every other
@@ -189,9 +189,9 @@ TEST_F(TextsTest, TextsNameTheControlsOfTheDeviceInUse) {
         {PromptDevice::Pad, "en", "Xキー：能力抽出", "B: Take an ability"},
         {PromptDevice::Touch, "en", "Xキー：能力抽出", "B: Take an ability"},
         {PromptDevice::Pad, "ja", "Gキー：自害", "Xボタン：自害"},
-        {PromptDevice::Pad, "en", "Gキーで自害できます。", "Press X to give up."},
+        {PromptDevice::Pad, "en", "Gキーで自害できます。", "Press X to self-destruct."},
         {PromptDevice::Touch, "ja", "Gキーで自害できます。", "「自害」ボタンで自害できます。"},
-        {PromptDevice::Touch, "en", "Gキー：自害", "Give up button: Give up"},
+        {PromptDevice::Touch, "en", "Gキー：自害", "Self-destruct button: Self-destruct"},
         {PromptDevice::Pad, "en", "Escキーを押すとメニュー画面に戻ります。", "Press Back to return to the menu."},
         {PromptDevice::Touch, "en", "Escキーを押すとメニュー画面に戻ります。", "Tap Back to return to the menu."},
         {PromptDevice::Pad, "en", "Enterキー：選択の決定", "Start: Confirm"},
