@@ -30,7 +30,9 @@ set(FLOORS
   src/session
   src/records
   src/goals
-  src/shell)
+  src/shell
+  # The programs on top of the game: the board proves, ranks and serves runs.
+  board)
 
 # Pairs that include each other today and are being untied; each must still do so, so that
 # the line goes once they no longer do.
