@@ -13,7 +13,7 @@ new="$build/tools/replay/tegularis-replay"
 [ -x "$new" ] || { echo "compare.sh: $new is missing: build the target tegularis-replay first" >&2; exit 1; }
 case $passes in '' | *[!0-9]* | 0) echo "compare.sh: PASSES must be a whole number above 0" >&2; exit 1 ;; esac
 
-# shellcheck source=../../scripts/lib/releases.sh
+# shellcheck source-path=SCRIPTDIR source=../../scripts/lib/releases.sh
 . "$root/scripts/lib/releases.sh"
 read -r version commit < <(earlier_releases <"$root/NEWS.md" | awk 'NF == 2' | head -n 1) || true
 [ -n "${commit:-}" ] || { echo "compare.sh: NEWS.md names no earlier release with its commit" >&2; exit 1; }
