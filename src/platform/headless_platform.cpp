@@ -39,7 +39,7 @@ struct Headless {
     int own_pad = 0;
 };
 
-Headless headless_state;  // constant-initialised: no guard on the drawing calls' path
+thread_local Headless headless_state;  // one per proving thread; constant-initialised
 
 Headless& hl() { return headless_state; }
 
