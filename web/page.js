@@ -43,6 +43,7 @@
       share: 'Share', shareTitle: 'Copy a link to this run', shared: 'Link copied: anyone who opens it watches this run.',
       paste: "Paste a run's link or code to watch it",
       badRun: (why) => `This run can't be watched: ${why}`,
+      storeClosed: 'A newer version of this page is open in another tab: this tab keeps no more goals. Reload it to keep them again.',
     },
     ja: {
       loading: '読み込み中',
@@ -63,6 +64,7 @@
       share: '共有', shareTitle: 'このプレイのリンクをコピー', shared: 'リンクをコピーしました。開くとこのプレイを観られます。',
       paste: '観たいプレイのリンクかコードを貼り付け',
       badRun: (why) => `このプレイは再生できません: ${why}`,
+      storeClosed: '別のタブで新しい版のページが開かれたため、このタブではゴールを記録できなくなりました。再読み込みすると記録できます。',
     },
   };
   const LANGUAGE_KEY = 'tegularis-language';
@@ -199,9 +201,26 @@
     const at = text.indexOf(RUN_MARK);
     const code = at >= 0 ? text.slice(at + RUN_MARK.length) : text;
     if (!code) return;
-    location.hash = RUN_MARK.slice(1) + code;
-    location.reload();
+    // The new fragment loads the page again (below); the same one, already there, cannot.
+    if (location.hash === RUN_MARK + code) location.reload();
+    else location.hash = RUN_MARK.slice(1) + code;
   });
+  // A run's link opened in this tab (pasted into the address bar, or from the paste box)
+  // changes only the fragment: the page loads again, to watch it (or refuse it) as a
+  // fresh load of the link would.
+  window.addEventListener('hashchange', () => {
+    if (linkedRun()) location.reload();
+  });
+  // Once the game watches the link's run, its code leaves the address, so that a reload or
+  // a bookmark starts the game rather than the run again (a code the game refused stays,
+  // for the player to mend).
+  let runRefused = false;
+  function forgetLinkedRun() {
+    if (!linkedRun() || runRefused) return;
+    try {
+      history.replaceState(history.state, '', location.pathname + location.search);
+    } catch { /* a sandboxed frame: the address keeps it */ }
+  }
 
   // The labels of the keys the game names (Z, X, G) on the player's keyboard layout.
   function tellKeyLabels() {
@@ -374,6 +393,7 @@
       return;
     }
     if (NO_SCROLL.has(event.code)) event.preventDefault();
+    if (event.type === 'keydown' && !fromTouch) keyPressed = true;
     if (!event.repeat) control({ key: event.code, down: event.type === 'keydown', touch: fromTouch });
   }
   window.addEventListener('keydown', onKey, true);
@@ -384,6 +404,7 @@
   document.addEventListener('visibilitychange', () => control({ hidden: document.hidden }));
 
   let fromTouch = false;  // while a touch button sends its key: the texts name the touch buttons
+  let keyPressed = false;  // a key of a keyboard's, before the game starts
   // One key going down or up, as the keyboard would send it: the touch controls and the
   // page's checks play through here, so they take the same path as real keys.
   function sendKey(code, down) {
@@ -584,13 +605,17 @@
     if (event.event === 'started') {
       canvas.focus();
       tellKeyLabels();
+      forgetLinkedRun();
     } else if (event.event === 'firstFrame') {
       loading.hidden = true;
       keepOffline();
     } else if (event.event === 'goals') {
       heardGoals(event.found);
     } else if (event.event === 'badRun') {
+      runRefused = true;
       note(() => t.badRun(event.why));
+    } else if (event.event === 'storeClosed') {
+      note(() => t.storeClosed);
     } else if (event.event === 'resultCode') {
       resultCode = event.code;
       showShare();
@@ -605,6 +630,11 @@
       fail(event.why || (() => t.failedStart));
     }
   }
+  // The controls the texts name from the start: the touch buttons where the page's only
+  // pointer is a finger and no key has been pressed (a phone has no keys to name), else
+  // the keys, until the player uses something else.
+  const firstControls = () => coarse.matches && !window.matchMedia('(any-pointer: fine)').matches &&
+    !keyPressed && !padPlugged() ? 'touch' : 'keys';
   // In the loader's worker, on the canvas handed over to it, where the browser can (the
   // worker says first whether it can draw and be paced there); else here.
   function startGame(workerCanPlay) {
@@ -613,7 +643,7 @@
       try { offscreen = canvas.transferControlToOffscreen(); } catch { /* the game runs on the page */ }
       if (offscreen) {
         gameWorker = loader.worker;
-        const start = { canvas: offscreen, language, hidden: document.hidden, watch: linkedRun() };
+        const start = { canvas: offscreen, language, hidden: document.hidden, watch: linkedRun(), controls: firstControls() };
         if (window.allowPasses !== undefined) start.allowPasses = window.allowPasses;  // the page's checks
         gameWorker.postMessage({ play: start }, [offscreen]);
         watchPad();
@@ -623,7 +653,8 @@
     if (loader) loader.worker.postMessage({ handOver: true });
     window.Module = {
       canvas: canvas,
-      arguments: ['--lang', language].concat(linkedRun() ? ['--watch', linkedRun()] : []),
+      arguments: ['--lang', language].concat(linkedRun() ? ['--watch', linkedRun()] : [],
+        firstControls() === 'touch' ? ['--controls', 'touch'] : []),
       pageHidden: document.hidden,
       files: { code: compiled, font: font },
       tell: heardFromGame,

@@ -13,7 +13,7 @@ import { brotliDecompressSync, gunzipSync } from 'node:zlib';
 import { after, before, test } from 'node:test';
 import {
   allow, canvasPicture, closeBrowser, decodePng, differingPixels, dist, gameOf, holdAtStart, inGame, launchBrowser,
-  linuxShot, startServer, throttle, untilInGame, waitForPasses,
+  linuxShot, nodeReplay, root, run, startServer, throttle, untilInGame, waitForPasses,
 } from './lib.mjs';
 import { precompress, serve } from '../../web/serve.mjs';
 
@@ -221,6 +221,24 @@ test('the texts name the touch buttons once one is used, the pad\'s once it is, 
   assert.equal(await inGame(page, () => Module._tegularis_prompt_device()), 2, 'the goals screen does not name the touch buttons');
   assert.deepEqual(page.errors, []);
   await page.close();
+});
+
+test('a link opened on a phone names the touch buttons before the first touch; a desktop names the keys', async () => {
+  const file = join(root, 'routes', 'goal-00.txt');
+  const route = await readFile(file, 'utf8');
+  const linked = await run('node', [nodeReplay, '--link', file]);
+  assert.equal(linked.status, 0, linked.stderr);
+  const address = `${url}?lang=en#run=${linked.stdout.toString().trim()}`;
+  // Pass 30 of the run: the square in room 0, under the sign that names the controls.
+  const phone = await openOn(PHONE_LANDSCAPE, 31, '', address);
+  await waitForPasses(phone, 31);
+  assert.equal(await inGame(phone, () => Module._tegularis_prompt_device()), 2);
+  assert.equal(differingPixels(await phonePicture(phone), await linuxShot(route, 30, 'en', 'touch')), 0);
+  await phone.close();
+  const desktop = await openOn(DESKTOP, 2, '', address);
+  await waitForPasses(desktop, 2);
+  assert.equal(await inGame(desktop, () => Module._tegularis_prompt_device()), 0);
+  await desktop.close();
 });
 
 // Whether the square stands still (its x: standing, it bobs a pixel up and down).

@@ -480,6 +480,47 @@ test('a link watches its run from the title to the result screen, as the Linux p
   }
 });
 
+test('a link\'s code leaves the address once watched; a second link pasted into the tab is watched as a fresh load', async () => {
+  const file = join(root, 'routes', 'goal-00.txt');
+  const passes = scriptPasses(await readFile(file, 'utf8')).length;
+  const linked = await run('node', [nodeReplay, '--link', file]);
+  assert.equal(linked.status, 0, linked.stderr);
+  const code = linked.stdout.toString().trim();
+  const context = await browser.createBrowserContext();
+  try {
+    // Every document of this tab held at the run's last picture.
+    const page = await openPage(context, `${url}${JA}#run=${code}`, `(${holdAtStart})(${passes + 1})`);
+    const watched = async () => {
+      await waitForPasses(page, passes + 1);
+      const end = await state(page);
+      return end.scene === RESULT && end.goal === 0;
+    };
+    assert.ok(await watched(), 'the link\'s run was not watched');
+    assert.equal(page.url(), url + JA, 'the code stays in the address');
+    // A reload starts the game, not the run again.
+    await page.reload({ waitUntil: 'load' });
+    assert.equal(await watched(), false, 'a reload watched the run again');
+    // A fragment that is no run's changes nothing; a run's link in the address of the open
+    // tab loads the page again and watches it.
+    await page.evaluate(() => { window.before = true; location.hash = '#elsewhere'; });
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    assert.equal(await page.evaluate(() => window.before), true, 'a fragment that is no run reloaded the page');
+    await Promise.all([page.waitForNavigation({ waitUntil: 'load' }),
+      page.evaluate((code) => { location.hash = '#run=' + code; }, code)]);
+    assert.ok(await watched(), 'the pasted link\'s run was not watched');
+    assert.equal(page.url(), url + JA);
+    // One that cannot be watched is refused as a fresh load refuses it.
+    await Promise.all([page.waitForNavigation({ waitUntil: 'load' }),
+      page.evaluate(() => { location.hash = '#run=tgr1:AAAAAAAAAAAA'; })]);
+    await page.waitForFunction(() => !document.getElementById('message').hidden);
+    assert.match(await page.$eval('#message', (m) => m.textContent), /^このプレイは再生できません: \S/);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  } finally {
+    await context.close();
+  }
+});
+
 test('a link whose code is damaged says so in one sentence, and the game plays', async () => {
   const page = await openPage(browser, `${url}${JA}#run=tgr1:AAAAAAAAAAAA`, `(${holdAtStart})(1e9)`);
   await page.waitForFunction(() => !document.getElementById('message').hidden);
@@ -512,4 +553,41 @@ test('a browser that gives the page no store plays on, and says once that it kee
   assert.equal(said.filter((line) => line.includes('records')).length, 1, said.join('\n'));
   assert.deepEqual(errors, []);
   await page.close();
+});
+
+test('a later page that raises the store\'s version is not blocked by this one, which says it keeps no more records', async () => {
+  const context = await browser.createBrowserContext();
+  try {
+    for (const [where, extra] of [['in the worker', ''], ['on the page', ON_THE_PAGE]]) {
+      const page = await openPage(context, url + JA, `(${holdAtStart})(1e9); ${extra}`);
+      await waitForPasses(page, 2);
+      // The game has its records from the store once it runs; the later page opens it at
+      // the next version, as a later release that changes its shape would.
+      const outcome = await page.evaluate(() => new Promise((resolve) => {
+        const opening = indexedDB.open('tegularis', 2);
+        opening.onblocked = () => resolve('blocked');
+        opening.onerror = () => resolve(String(opening.error));
+        opening.onsuccess = () => {
+          opening.result.close();
+          resolve('opened');
+        };
+      }));
+      assert.equal(outcome, 'opened', where);
+      await page.waitForFunction(() => !document.getElementById('message').hidden);
+      assert.match(await page.$eval('#message', (m) => m.textContent), /新しい版/, where);
+      // The game plays on.
+      await page.keyboard.down('Enter');
+      await untilInGame(page, () => Module._tegularis_scene() === 1);
+      await page.keyboard.up('Enter');
+      assert.deepEqual(page.errors, [], where);
+      // The next page starts from a store of the first version again.
+      await page.evaluate(() => new Promise((resolve) => {
+        const deleting = indexedDB.deleteDatabase('tegularis');
+        deleting.onsuccess = deleting.onerror = deleting.onblocked = resolve;
+      }));
+      await page.close();
+    }
+  } finally {
+    await context.close();
+  }
 });
