@@ -302,6 +302,27 @@ async function padRunsTheSquare(page) {
   assert.ok(await travel(DPAD_RIGHT, 0) > 0, 'the pad plugged in again did not run the square');
 }
 
+test('the page\'s catalogue has every text in every language, each with the same places to fill', async () => {
+  const catalogue = JSON.parse(await readFile(join(root, 'po', 'page.json'), 'utf8'));
+  const places = (line) => [...line.matchAll(/\{(\w+)\}/g)].map((m) => m[1]).sort();
+  assert.deepEqual(Object.keys(catalogue).sort(), ['en', 'ja']);
+  const names = Object.keys(catalogue.en).sort();
+  for (const [language, texts] of Object.entries(catalogue)) {
+    assert.deepEqual(Object.keys(texts).sort(), names, language);
+    for (const name of names) {
+      assert.equal(typeof texts[name], 'string', `${language} ${name}`);
+      assert.ok(texts[name].trim() !== '', `${language} ${name} is empty`);
+      assert.deepEqual(places(texts[name]), places(catalogue.en[name]), `${language} ${name}`);
+    }
+  }
+  // Every name the page's script asks for is there.
+  const script = await readFile(join(dist, 'web', 'page.js'), 'utf8');
+  const asked = [...script.matchAll(/\btext(?:In)?\((?:"en", )?"(\w+)"/g)].map((m) => m[1])
+    .filter((name) => !Object.hasOwn(catalogue, name));  // textIn("en", name): a language
+  assert.ok(asked.length > 20, `the page's script asks for ${asked.length} texts by name`);
+  for (const name of asked) assert.ok(Object.hasOwn(catalogue.en, name), `the page asks for ${name}`);
+});
+
 test('a page whose font, game or loader cannot load says so in one line', async () => {
   const damaged = (request, response) => response.writeHead(200, { 'Content-Type': 'font/ttf' }).end(Buffer.alloc(4096, 7));
   for (const [file, answer, says] of [
@@ -480,6 +501,19 @@ test('a link watches its run from the title to the result screen, as the Linux p
   }
 });
 
+// Puts `fragment` in the address of the page's document, and waits until a new document
+// has loaded in its place (the fragment alone changing is no load).
+async function loadedAgain(page, fragment) {
+  await page.evaluate((fragment) => { window.before = true; location.hash = fragment; }, fragment)
+    .catch(() => { /* the new document came at once */ });
+  for (const deadline = Date.now() + 30000; ; await new Promise((resolve) => setTimeout(resolve, 50))) {
+    const loaded = await page.evaluate(() => window.before === undefined && document.readyState === 'complete')
+      .catch(() => false);
+    if (loaded) return;
+    if (Date.now() > deadline) throw new Error(`${fragment} loaded no new document`);
+  }
+}
+
 test('a link\'s code leaves the address once watched; a second link pasted into the tab is watched as a fresh load', async () => {
   const file = join(root, 'routes', 'goal-00.txt');
   const passes = scriptPasses(await readFile(file, 'utf8')).length;
@@ -505,13 +539,11 @@ test('a link\'s code leaves the address once watched; a second link pasted into 
     await page.evaluate(() => { window.before = true; location.hash = '#elsewhere'; });
     await new Promise((resolve) => setTimeout(resolve, 300));
     assert.equal(await page.evaluate(() => window.before), true, 'a fragment that is no run reloaded the page');
-    await Promise.all([page.waitForNavigation({ waitUntil: 'load' }),
-      page.evaluate((code) => { location.hash = '#run=' + code; }, code)]);
+    await loadedAgain(page, `#run=${code}`);
     assert.ok(await watched(), 'the pasted link\'s run was not watched');
     assert.equal(page.url(), url + JA);
     // One that cannot be watched is refused as a fresh load refuses it.
-    await Promise.all([page.waitForNavigation({ waitUntil: 'load' }),
-      page.evaluate(() => { location.hash = '#run=tgr1:AAAAAAAAAAAA'; })]);
+    await loadedAgain(page, '#run=tgr1:AAAAAAAAAAAA');
     await page.waitForFunction(() => !document.getElementById('message').hidden);
     assert.match(await page.$eval('#message', (m) => m.textContent), /^このプレイは再生できません: \S/);
     assert.deepEqual(page.errors, []);
