@@ -10,8 +10,9 @@ build_library() {
   local name=$1 src=$2 build=$3 jobs=$(( $(nproc) < 2 ? $(nproc) : 2 ))
   shift 3
   echo "${0##*/}: building $name" >&2
+  mkdir -p "$build"
   "$@" -S "$src" -B "$build" >"$build.log" 2>&1 ||
-    { tail -n 40 "$build.log" >&2; echo "${0##*/}: $name: did not configure" >&2; return 1; }
+    { tail -n 40 "$build.log" >&2; echo "${0##*/}: $name did not configure" >&2; return 1; }
   { cmake --build "$build" -j"$jobs" && cmake --install "$build"; } >>"$build.log" 2>&1 ||
     { tail -n 40 "$build.log" >&2; echo "${0##*/}: $name did not build" >&2; return 1; }
 }

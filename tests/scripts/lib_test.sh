@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The build scripts' shared pieces, each on a scratch folder of its own:
-#   lib_test.sh ROOT fill_in | project_version | built_from_commit
+#   lib_test.sh ROOT fill_in | project_version | built_from_commit | build_library
 set -euo pipefail
 root=$1
 work=$(mktemp -d "${TMPDIR:-/tmp}/tegularis-scripts.XXXXXX")
@@ -12,6 +12,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 . "$root/scripts/lib/releases.sh"
 # shellcheck source=../../scripts/lib/from-commit.sh
 . "$root/scripts/lib/from-commit.sh"
+# shellcheck source=../../scripts/lib/build-library.sh
+. "$root/scripts/lib/build-library.sh"
 
 # fails WHAT PATTERN COMMAND...: COMMAND fails, prints nothing and its last word says PATTERN.
 fails() {
@@ -114,6 +116,31 @@ test_built_from_commit() {
   fails "nothing made" "empty did not build from commit $second" built_from_commit "$repo" "$second" empty empty_make
   refused "an unknown commit" "is not in $repo" built_from_commit "$repo" "$(printf 'f%.0s' {1..40})" thing count_make
   echo "built_from_commit builds a commit's once, a second caller waiting for the first, and keeps no failed build"
+}
+
+test_build_library() {
+  # A library of one function, into a build folder whose parents do not exist yet.
+  mkdir -p "$work/src"
+  cat >"$work/src/CMakeLists.txt" <<'CMAKE'
+cmake_minimum_required(VERSION 3.25)
+project(tiny C)
+option(TINY_BROKEN "" OFF)
+if(TINY_BROKEN)
+  message(FATAL_ERROR "tiny: no such option")
+endif()
+add_library(tiny tiny.c)
+install(TARGETS tiny)
+CMAKE
+  echo 'int tiny(void) { return 1; }' >"$work/src/tiny.c"
+  build_library tiny "$work/src" "$work/b/tiny" cmake -DCMAKE_INSTALL_PREFIX="$work/prefix" \
+    -DBUILD_SHARED_LIBS=OFF 2>"$work/err" || fail "the library did not build: $(cat "$work/err")"
+  [ -f "$work/prefix/lib/libtiny.a" ] || fail "not installed: $(find "$work/prefix" 2>&1)"
+  grep -q "Install configuration" "$work/b/tiny.log" || fail "the log is not kept beside the build"
+  # A configuration that fails shows the end of its log and stops.
+  fails "a failed configuration" "tiny did not configure" \
+    build_library tiny "$work/src" "$work/b/broken" cmake -DTINY_BROKEN=ON
+  grep -q "tiny: no such option" "$work/err" || fail "the log's end is not shown: $(cat "$work/err")"
+  echo "build_library configures, builds and installs a library, and shows the end of its log where a step fails"
 }
 
 "test_$2"
