@@ -33,6 +33,10 @@ struct Keeper {
     GoalsScreen goals;
     bool watching = false;
     GameState paused{};  // the game as the player left it
+    // The player's last pass, to draw its picture again under the goals screen after watching.
+    GameState before_last_pass{};
+    ScriptKeys last_pass_keys = 0;
+    bool passed = false;
     Script watched;
     std::size_t watched_line = 0;
     std::uint32_t watched_left = 0;  // passes left of the watched line in force
@@ -117,7 +121,8 @@ void note_pass() {
     k.last_scene = game.scene;
     if (before == Title && !k.in_title) k.title_start = k.passes;
     k.in_title = before == Title;
-    note_keys(k.played, pass_keys());
+    k.last_pass_keys = pass_keys();
+    note_keys(k.played, k.last_pass_keys);
     ++k.passes;
     if (k.watched_now) k.last_watched = k.passes;
     k.watched_now = false;
@@ -139,17 +144,38 @@ void start_watching(const KeptRun& run) {
     release_held_keys();
 }
 
+// One pass of the watched game with `keys` held, drawn.
+void watched_game_pass(ScriptKeys keys) {
+    std::uint8_t table[KEY_COUNT] = {};
+    const int pad = set_key_table(keys, table);
+    if (clear_frame() != 0) return;
+    script_input_begin(false);
+    script_input_keys(table, pad);
+    run_pass();
+    script_input_end();
+}
+
+// Back to the goals screen, over the picture of the player's last pass drawn again from the
+// game as it stood before that pass (nothing at all before the first).
 void stop_watching() {
     Keeper& k = keeper();
+    if (k.passed) {
+        game = k.before_last_pass;
+        watched_game_pass(k.last_pass_keys);
+    } else {
+        clear_frame();
+    }
     game = k.paused;
     k.watching = false;
     k.goals_open = true;
     goals_screen_open(k.goals);
+    goals_screen_draw(k.goals, *k.records);
     release_held_keys();
 }
 
-// A pass of a watched run: the run's keys while it lasts, then its last picture until the
-// player is done with it; Esc ends it at any time.
+// A pass of a watched run: the run's keys while it lasts; once it ends on its result
+// screen, that screen as the game draws it from the next pass on, with no key held, until
+// the player is done with it. Esc ends it at any time.
 void watching_pass() {
     Keeper& k = keeper();
     const bool esc = is_key_down(KEY_ESC) != 0;
@@ -163,18 +189,16 @@ void watching_pass() {
         ++k.watched_line;
     }
     if (k.watched_left == 0 || game.scene == Result) {
-        // The run has ended on its result screen: it stays until Enter, Esc or Tab.
-        if (is_key_down(KEY_ENTER) != 0 || is_key_down(KEY_TAB) != 0) stop_watching();
+        // It stays until Enter, Esc or Tab.
+        if (is_key_down(KEY_ENTER) != 0 || is_key_down(KEY_TAB) != 0) {
+            stop_watching();
+        } else if (game.scene == Result) {
+            watched_game_pass(0);
+        }
         return;
     }
     --k.watched_left;
-    std::uint8_t keys[KEY_COUNT] = {};
-    const int pad = set_key_table(k.watched.lines[k.watched_line - 1].keys, keys);
-    if (clear_frame() != 0) return;
-    script_input_begin(false);
-    script_input_keys(keys, pad);
-    run_pass();
-    script_input_end();
+    watched_game_pass(k.watched.lines[k.watched_line - 1].keys);
 }
 
 void goals_pass() {
@@ -273,9 +297,11 @@ bool keeper_pass() {
             return true;
         }
     }
+    if (k.records != nullptr) k.before_last_pass = game;
     if (clear_frame() != 0) return false;
     run_pass();
     if (k.records == nullptr) return true;
+    k.passed = true;
     note_pass();
     if (k.own_result) goals_hint_draw();
     return true;

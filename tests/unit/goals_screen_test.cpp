@@ -18,6 +18,17 @@ namespace {
 
 constexpr const char* GOAL_0_ROUTE = "enter\n12 .\n40 right\nright z\n13 right\n";
 
+// A picture's drawing calls, one a line, to compare and show.
+std::string picture_text(const std::vector<DrawCall>& draws) {
+    std::string out;
+    for (const DrawCall& c : draws) {
+        out += concat(c.kind == DrawCall::Box ? "box " : "text ", std::to_string(c.x1), ",", std::to_string(c.y1));
+        if (c.kind == DrawCall::Box) out += concat("-", std::to_string(c.x2), ",", std::to_string(c.y2));
+        out += concat(" rgb ", std::to_string(c.r), ",", std::to_string(c.g), ",", std::to_string(c.b), " size ",
+                      std::to_string(c.size), " ", c.text, "\n");
+    }
+    return out;
+}
 class GoalsScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -135,6 +146,70 @@ TEST_F(GoalsScreenTest, WatchingAKeptRunReturnsToTheSameGame) {
     press(KEY_ESC);  // closes the screen; the pass after it is the game's
     EXPECT_EQ(game.scene, Play);
     EXPECT_GT(game.play_frames, paused.play_frames);  // and the game goes on
+}
+
+// The result screen of goal 0's route as the game draws it in the pass after play ends,
+// with no keeping (as the replay tool draws it for --shot).
+std::string replayed_result_picture() {
+    keeper_close();
+    headless_reset();
+    game = initial_game_state();
+    headless_record_draws(true);
+    Script route;
+    ScriptError error;
+    EXPECT_TRUE(parse_script(std::string(GOAL_0_ROUTE) + ".\n", route, error));
+    EXPECT_TRUE(game_start());
+    for (const ScriptLine& line : route.lines) {
+        HeadlessInput input;
+        input.pad = set_key_table(line.keys, input.keys.data());
+        headless_set_input(input);
+        for (std::uint32_t n = 0; n < line.count; ++n) EXPECT_TRUE(game_pass());
+    }
+    EXPECT_EQ(game.scene, Result);
+    std::string picture = picture_text(headless_draws());
+    platform_end();
+    return picture;
+}
+
+TEST_F(GoalsScreenTest, WatchingEndsOnTheResultScreenAndEscBringsTheScreenBackOverThePlayersScene) {
+    keeper_close();
+    headless_reset();
+    const std::string result_picture = replayed_result_picture();
+    ASSERT_FALSE(result_picture.empty());
+    headless_reset();
+    game = initial_game_state();
+    std::string error;
+    ASSERT_TRUE(keeper_open(dir.path(""), error)) << error;
+    ASSERT_TRUE(game_start());
+    headless_record_draws(true);
+
+    play_route();
+    press(KEY_ENTER);  // back to the title
+    press(KEY_ENTER);  // a new game, in room 0
+    HeadlessInput right;  // as the window reads the key: in the key table and the pad bits
+    right.pad = set_key_table(ScriptRight, right.keys.data());
+    headless_set_input(right);
+    for (int n = 0; n < 20; ++n) ASSERT_TRUE(game_pass());
+    ASSERT_GT(game.player_x, START_X);
+    pass({KEY_TAB});
+    const std::string goals_over_play = picture_text(headless_draws());
+    pass();
+    press(KEY_ENTER);  // watch goal 0's best run
+    int passes = 0;
+    while (game.scene != Result && passes < 200) {
+        pass();
+        ++passes;
+    }
+    ASSERT_EQ(game.scene, Result);
+    // The pass in which play ended drew the room under the result's texts; from the next
+    // on, and for as long as the player looks, the result screen alone.
+    for (int n = 0; n < 3; ++n) {
+        pass();
+        EXPECT_EQ(picture_text(headless_draws()), result_picture) << "pass " << n << " after the goal";
+    }
+    pass({KEY_ESC});
+    ASSERT_TRUE(keeper_goals_open());
+    EXPECT_EQ(picture_text(headless_draws()), goals_over_play);
 }
 
 TEST_F(GoalsScreenTest, EscEndsWatchingEarly) {
