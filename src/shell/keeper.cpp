@@ -38,8 +38,7 @@ struct Keeper {
     ScriptKeys last_pass_keys = 0;
     bool passed = false;
     Script watched;
-    std::size_t watched_line = 0;
-    std::uint32_t watched_left = 0;  // passes left of the watched line in force
+    ScriptCursor watched_at;
     int esc_held = 0;
     ShareRun share = nullptr;
 };
@@ -47,29 +46,6 @@ struct Keeper {
 Keeper& keeper() {
     static Keeper state;
     return state;
-}
-
-void note_keys(Script& script, ScriptKeys keys) {
-    if (!script.lines.empty() && script.lines.back().keys == keys && script.lines.back().count < MAX_REPEAT) {
-        ++script.lines.back().count;
-    } else {
-        script.lines.push_back(ScriptLine{1, keys});
-    }
-}
-
-// The passes from `first` (0-based) to the end.
-Script passes_from(const Script& script, std::uint64_t first) {
-    Script part;
-    std::uint64_t at = 0;
-    for (const ScriptLine& line : script.lines) {
-        const std::uint64_t end = at + line.count;
-        if (end > first) {
-            const std::uint64_t skip = first > at ? first - at : 0;
-            part.lines.push_back(ScriptLine{static_cast<std::uint32_t>(line.count - skip), line.keys});
-        }
-        at = end;
-    }
-    return part;
 }
 
 // The keys the game read this pass, as a script line holds them.
@@ -97,7 +73,7 @@ RunFigures figures_now(std::uint64_t passes) {
 // passes in it).
 bool keep_run_from(std::uint64_t start) {
     Keeper& k = keeper();
-    const Script run = passes_from(k.played, start);
+    const Script run = script_from_pass(k.played, start);
     const RunFigures live = figures_now(k.passes - start);
     RunFigures replayed;
     if (!check_run(run, replayed) || !(replayed == live)) return false;
@@ -122,7 +98,7 @@ void note_pass() {
     if (before == Title && !k.in_title) k.title_start = k.passes;
     k.in_title = before == Title;
     k.last_pass_keys = pass_keys();
-    note_keys(k.played, k.last_pass_keys);
+    append_passes(k.played, ScriptLine{1, k.last_pass_keys});
     ++k.passes;
     if (k.watched_now) k.last_watched = k.passes;
     k.watched_now = false;
@@ -136,8 +112,7 @@ void start_watching(const KeptRun& run) {
     k.paused = game;
     game = initial_game_state();
     k.watched = run.script;
-    k.watched_line = 0;
-    k.watched_left = 0;
+    k.watched_at = ScriptCursor(k.watched);
     k.watching = true;
     k.goals_open = false;
     k.esc_held = is_key_down(KEY_ESC) != 0 ? 2 : 0;
@@ -184,21 +159,17 @@ void watching_pass() {
         stop_watching();
         return;
     }
-    if (k.watched_left == 0 && k.watched_line < k.watched.lines.size()) {
-        k.watched_left = k.watched.lines[k.watched_line].count;
-        ++k.watched_line;
-    }
-    if (k.watched_left == 0 || game.scene == Result) {
-        // It stays until Enter, Esc or Tab.
-        if (is_key_down(KEY_ENTER) != 0 || is_key_down(KEY_TAB) != 0) {
-            stop_watching();
-        } else if (game.scene == Result) {
-            watched_game_pass(0);
-        }
+    ScriptKeys keys = 0;
+    if (game.scene != Result && k.watched_at.next(keys)) {
+        watched_game_pass(keys);
         return;
     }
-    --k.watched_left;
-    watched_game_pass(k.watched.lines[k.watched_line - 1].keys);
+    // It stays until Enter, Esc or Tab.
+    if (is_key_down(KEY_ENTER) != 0 || is_key_down(KEY_TAB) != 0) {
+        stop_watching();
+    } else if (game.scene == Result) {
+        watched_game_pass(0);
+    }
 }
 
 void goals_pass() {
@@ -260,19 +231,17 @@ bool check_run(const Script& script, RunFigures& figures) {
     const GameState saved = game;
     game = initial_game_state();
     script_input_begin(true);
-    std::uint8_t keys[KEY_COUNT] = {};
+    std::uint8_t table[KEY_COUNT] = {};
+    ScriptCursor at(script);
+    ScriptKeys keys = 0;
     std::uint64_t passes = 0;
     bool reached = false;
-    for (const ScriptLine& line : script.lines) {
-        const int pad = set_key_table(line.keys, keys);
-        script_input_keys(keys, pad);
-        for (std::uint32_t n = 0; n < line.count && !reached; ++n) {
-            const int before = game.scene;
-            run_pass();
-            ++passes;
-            reached = before == Play && game.scene == Result;
-        }
-        if (reached) break;
+    while (!reached && at.next(keys)) {
+        if (at.line_began()) script_input_keys(table, set_key_table(keys, table));
+        const int before = game.scene;
+        run_pass();
+        ++passes;
+        reached = before == Play && game.scene == Result;
     }
     script_input_end();
     if (reached) figures = figures_now(passes);

@@ -9,7 +9,6 @@
 #include "platform/sdl_target.h"
 #include "platform/texts.h"
 #include "session/run_code.h"
-#include "session/run_code.h"
 #include "shell/keeper.h"
 #include "shell/main_loop.h"
 #include "state/game_state.h"
@@ -46,7 +45,9 @@ int GameSession::prepare(const GameCommand& command) {
     }
     if (!command.watch_path.empty()) {
         std::string error;
-        if (!read_run_argument(command.watch_path, watched_, error)) return refuse(error);
+        Script run;
+        if (!read_run_argument(command.watch_path, run, error)) return refuse(error);
+        watch(std::move(run));
     }
     if (!command.record_path.empty()) {
         std::string error;
@@ -68,17 +69,11 @@ void GameSession::keep_records(const std::string& records_path) {
 }
 
 void GameSession::on_pass(PassInput& input) {
-    if (remaining_ == 0 && next_line_ < watched_.lines.size()) {
-        const ScriptLine& line = watched_.lines[next_line_++];
-        remaining_ = line.count;
-        watched_keys_ = line.keys;
-    }
-    if (remaining_ != 0) {
+    if (ScriptKeys keys = 0; watched_at_.next(keys)) {
         // The script's keys in place of the player's: only closing the window still counts.
-        --remaining_;
         keeper_mark_watched();
         input.keys.fill(0);
-        input.pad = set_key_table(watched_keys_, input.keys.data());
+        input.pad = set_key_table(keys, input.keys.data());
     }
     if (recorder_.is_open()) record(input);
 }

@@ -20,8 +20,7 @@ public:
     // Plays `script` before the player takes over (the page's links; --watch in prepare).
     void watch(Script script) {
         watched_ = std::move(script);
-        next_line_ = 0;
-        remaining_ = 0;
+        watched_at_ = ScriptCursor(watched_);
     }
     // Each pass: the watched script's line while it lasts, then the player's input; the
     // recording sees what the game will read.
@@ -30,7 +29,7 @@ public:
     // recording could not be written (said on standard error when it happened).
     int finish();
 
-    bool watching() const { return next_line_ < watched_.lines.size() || remaining_ != 0; }
+    bool watching() const { return watched_at_.passes_left(); }
 
 private:
     void record(const PassInput& input);
@@ -38,9 +37,7 @@ private:
     static void keep_records(const std::string& records_path);
 
     Script watched_;
-    std::size_t next_line_ = 0;
-    std::uint32_t remaining_ = 0;  // passes left of the watched line in force
-    ScriptKeys watched_keys_ = 0;
+    ScriptCursor watched_at_;
     ScriptRecorder recorder_;
     bool failure_reported_ = false;
     int last_scene_ = -1;

@@ -29,6 +29,22 @@ std::string picture_text(const std::vector<DrawCall>& draws) {
     }
     return out;
 }
+
+// Plays a script through the loop, each pass's keys as the window reads them (in the key
+// table and the pad bits).
+void play_script(const std::string& text) {
+    Script script;
+    ScriptError error;
+    ASSERT_TRUE(parse_script(text, script, error)) << error.message;
+    ScriptCursor at(script);
+    HeadlessInput input;
+    for (ScriptKeys keys = 0; at.next(keys);) {
+        input.pad = set_key_table(keys, input.keys.data());
+        headless_set_input(input);
+        ASSERT_TRUE(game_pass());
+    }
+}
+
 class GoalsScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -56,19 +72,7 @@ protected:
         pass({key});
         pass();
     }
-    void play_route() {
-        Script route;
-        ScriptError error;
-        ASSERT_TRUE(parse_script(GOAL_0_ROUTE, route, error));
-        for (const ScriptLine& line : route.lines) {
-            for (std::uint32_t n = 0; n < line.count; ++n) {
-                HeadlessInput input;
-                input.pad = set_key_table(line.keys, input.keys.data());
-                headless_set_input(input);
-                ASSERT_TRUE(game_pass());
-            }
-        }
-    }
+    static void play_route() { play_script(GOAL_0_ROUTE); }
     static bool drawn(const std::string& text) {
         for (const DrawCall& c : headless_draws())
             if (c.kind == DrawCall::Text && c.text == text) return true;
@@ -155,16 +159,8 @@ std::string replayed_result_picture() {
     headless_reset();
     game = initial_game_state();
     headless_record_draws(true);
-    Script route;
-    ScriptError error;
-    EXPECT_TRUE(parse_script(std::string(GOAL_0_ROUTE) + ".\n", route, error));
     EXPECT_TRUE(game_start());
-    for (const ScriptLine& line : route.lines) {
-        HeadlessInput input;
-        input.pad = set_key_table(line.keys, input.keys.data());
-        headless_set_input(input);
-        for (std::uint32_t n = 0; n < line.count; ++n) EXPECT_TRUE(game_pass());
-    }
+    play_script(std::string(GOAL_0_ROUTE) + ".\n");
     EXPECT_EQ(game.scene, Result);
     std::string picture = picture_text(headless_draws());
     platform_end();
@@ -172,24 +168,14 @@ std::string replayed_result_picture() {
 }
 
 TEST_F(GoalsScreenTest, WatchingEndsOnTheResultScreenAndEscBringsTheScreenBackOverThePlayersScene) {
-    keeper_close();
-    headless_reset();
     const std::string result_picture = replayed_result_picture();
     ASSERT_FALSE(result_picture.empty());
-    headless_reset();
-    game = initial_game_state();
-    std::string error;
-    ASSERT_TRUE(keeper_open(dir.path(""), error)) << error;
-    ASSERT_TRUE(game_start());
-    headless_record_draws(true);
+    SetUp();  // the player's game, as every test here starts it
 
     play_route();
     press(KEY_ENTER);  // back to the title
     press(KEY_ENTER);  // a new game, in room 0
-    HeadlessInput right;  // as the window reads the key: in the key table and the pad bits
-    right.pad = set_key_table(ScriptRight, right.keys.data());
-    headless_set_input(right);
-    for (int n = 0; n < 20; ++n) ASSERT_TRUE(game_pass());
+    play_script("20 right\n");
     ASSERT_GT(game.player_x, START_X);
     pass({KEY_TAB});
     const std::string goals_over_play = picture_text(headless_draws());
