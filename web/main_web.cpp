@@ -18,6 +18,7 @@
 #include "session/run_code.h"
 #include "shell/keeper.h"
 #include "shell/main_loop.h"
+#include "shell/overlay.h"
 #include "shell/session.h"
 #include "state/game_state.h"
 
@@ -47,7 +48,7 @@ bool share_run(const Script& run, int goal_id) {
 bool told_goals_open = false;
 const Script* told_result_run = nullptr;
 void tell_shareable() {
-    const bool goals_open = keeper_goals_open();
+    const bool goals_open = overlay_goals_open();
     if (goals_open != told_goals_open) {
         told_goals_open = goals_open;
         EM_ASM({ if (Module.onGoalsOpen) Module.onGoalsOpen($0 !== 0); }, goals_open ? 1 : 0);
@@ -119,7 +120,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int tegularis_total_score() { return game.total_
 extern "C" EMSCRIPTEN_KEEPALIVE int tegularis_title_cursor() { return game.title_cursor; }
 extern "C" EMSCRIPTEN_KEEPALIVE float tegularis_player_x() { return game.player_x; }
 extern "C" EMSCRIPTEN_KEEPALIVE float tegularis_player_y() { return game.player_y; }
-extern "C" EMSCRIPTEN_KEEPALIVE int tegularis_goals_open() { return keeper_goals_open() ? 1 : 0; }
+extern "C" EMSCRIPTEN_KEEPALIVE int tegularis_goals_open() { return overlay_goals_open() ? 1 : 0; }
 // The device the texts name: 0 the keys, 1 a pad, 2 the touch buttons.
 extern "C" EMSCRIPTEN_KEEPALIVE int tegularis_prompt_device() { return static_cast<int>(prompt_device()); }
 
@@ -131,7 +132,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int tegularis_goals_found() {
 }
 extern "C" EMSCRIPTEN_KEEPALIVE void tegularis_open_goals(int touch) {
     if (touch != 0) set_prompt_device(PromptDevice::Touch);
-    keeper_open_goals();
+    overlay_open_goals();
 }
 
 // The page's language button: the texts of the next frame on are drawn in `code` ("ja",
@@ -181,7 +182,7 @@ int main(int argc, char** argv) {
     if (std::string error; !keeper_open(RECORDS_FOLDER, error)) {
         EM_ASM({ console.error('tegularis: cannot keep records (' + UTF8ToString($0) + ')'); }, error.c_str());
     }
-    keeper_set_share(share_run);
+    overlay_set_share(share_run);
     sdl_set_pass_filter(&session);
     // The canvas is there at once: the window opens (and the drawing path warms up) while
     // the font is still on its way; the game starts in the first frame that finds the font.

@@ -11,6 +11,7 @@
 #include "session/run_code.h"
 #include "shell/keeper.h"
 #include "shell/main_loop.h"
+#include "shell/overlay.h"
 #include "state/game_state.h"
 
 namespace {
@@ -62,7 +63,7 @@ void GameSession::keep_records(const std::string& records_path) {
     std::string error;
     std::string folder = records_path.empty() ? sdl_data_folder(error) : records_path;
     if (!folder.empty() && keeper_open(folder, error)) {
-        keeper_set_share(copy_run_code);
+        overlay_set_share(copy_run_code);
         return;
     }
     std::fprintf(stderr, "tegularis: cannot keep records (%s); the game goes on without them\n", error.c_str());

@@ -8,10 +8,12 @@
 #include <filesystem>
 
 #include "../scratch_dir.h"
+#include "test_support.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "shell/keeper.h"
 #include "shell/main_loop.h"
+#include "shell/overlay.h"
 #include "state/game_state.h"
 
 namespace {
@@ -30,21 +32,6 @@ std::string picture_text(const std::vector<DrawCall>& draws) {
     return out;
 }
 
-// Plays a script through the loop, each pass's keys as the window reads them (in the key
-// table and the pad bits).
-void play_script(const std::string& text) {
-    Script script;
-    ScriptError error;
-    ASSERT_TRUE(parse_script(text, script, error)) << error.message;
-    ScriptCursor at(script);
-    HeadlessInput input;
-    for (ScriptKeys keys = 0; at.next(keys);) {
-        input.pad = set_key_table(keys, input.keys.data());
-        headless_set_input(input);
-        ASSERT_TRUE(game_pass());
-    }
-}
-
 class GoalsScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -56,6 +43,7 @@ protected:
         headless_record_draws(true);
     }
     void TearDown() override {
+        overlay_close();
         keeper_close();
         headless_reset();
     }
@@ -104,7 +92,7 @@ TEST_F(GoalsScreenTest, NoPassOfTheGameRunsWhileTheScreenIsOpenAndEscLeavesNothi
     press(KEY_ENTER);  // the controls screen, which Esc leaves
     ASSERT_EQ(game.scene, Controls);
     pass({KEY_TAB});
-    ASSERT_TRUE(keeper_goals_open());
+    ASSERT_TRUE(overlay_goals_open());
     const GameState under = game;
     EXPECT_TRUE(drawn("ゴール一覧"));
     EXPECT_TRUE(drawn("発見　0 / 20"));
@@ -114,12 +102,12 @@ TEST_F(GoalsScreenTest, NoPassOfTheGameRunsWhileTheScreenIsOpenAndEscLeavesNothi
         EXPECT_TRUE(same_game(under));
     }
     pass({KEY_ESC});
-    EXPECT_FALSE(keeper_goals_open());
+    EXPECT_FALSE(overlay_goals_open());
     pass({KEY_ESC});  // still held: the Esc that closed the screen does not leave the controls
     EXPECT_EQ(game.scene, Controls);
     press(KEY_TAB);
     press(KEY_TAB);  // Tab again closes it
-    EXPECT_FALSE(keeper_goals_open());
+    EXPECT_FALSE(overlay_goals_open());
     EXPECT_EQ(game.scene, Controls);
 }
 
@@ -134,7 +122,7 @@ TEST_F(GoalsScreenTest, WatchingAKeptRunReturnsToTheSameGame) {
     EXPECT_TRUE(drawn("F   チュートリアルで満足できる人"));
     EXPECT_TRUE(drawn("発見　1 / 20"));
     press(KEY_ENTER);  // watch goal 0's best run
-    ASSERT_FALSE(keeper_goals_open());
+    ASSERT_FALSE(overlay_goals_open());
     int passes = 0;
     while (game.scene != Result && passes < 200) {
         pass();
@@ -144,7 +132,7 @@ TEST_F(GoalsScreenTest, WatchingAKeptRunReturnsToTheSameGame) {
     EXPECT_EQ(game.total_score, 50);
     pass();
     pass({KEY_ESC});
-    EXPECT_TRUE(keeper_goals_open());
+    EXPECT_TRUE(overlay_goals_open());
     EXPECT_TRUE(same_game(paused));
     pass();
     press(KEY_ESC);  // closes the screen; the pass after it is the game's
@@ -155,6 +143,7 @@ TEST_F(GoalsScreenTest, WatchingAKeptRunReturnsToTheSameGame) {
 // The result screen of goal 0's route as the game draws it in the pass after play ends,
 // with no keeping (as the replay tool draws it for --shot).
 std::string replayed_result_picture() {
+    overlay_close();
     keeper_close();
     headless_reset();
     game = initial_game_state();
@@ -194,7 +183,7 @@ TEST_F(GoalsScreenTest, WatchingEndsOnTheResultScreenAndEscBringsTheScreenBackOv
         EXPECT_EQ(picture_text(headless_draws()), result_picture) << "pass " << n << " after the goal";
     }
     pass({KEY_ESC});
-    ASSERT_TRUE(keeper_goals_open());
+    ASSERT_TRUE(overlay_goals_open());
     EXPECT_EQ(picture_text(headless_draws()), goals_over_play);
 }
 
@@ -206,7 +195,7 @@ TEST_F(GoalsScreenTest, EscEndsWatchingEarly) {
     for (int n = 0; n < 10; ++n) pass();
     EXPECT_EQ(game.scene, Play);  // the watched run is under way
     press(KEY_ESC);
-    EXPECT_TRUE(keeper_goals_open());
+    EXPECT_TRUE(overlay_goals_open());
     EXPECT_TRUE(same_game(before));
     // Watching kept nothing of its own.
     EXPECT_EQ(std::count_if(std::filesystem::directory_iterator(dir.path("")), {},
@@ -223,7 +212,7 @@ bool share(const Script& run, int goal_id) {
 }
 
 TEST_F(GoalsScreenTest, CCopiesTheCodeOfTheRunUnderTheCursorAndSaysSo) {
-    keeper_set_share(share);
+    overlay_set_share(share);
     play_route();
     press(KEY_TAB);
     press(KEY_DOWN);
