@@ -19,7 +19,7 @@
 #include "shell/keeper.h"
 #include "shell/main_loop.h"
 #include "shell/overlay.h"
-#include "shell/session.h"
+#include "shell/window_game.h"
 #include "state/game_state.h"
 
 namespace {
@@ -29,7 +29,7 @@ constexpr const char* RECORDS_FOLDER = "/records";
 
 unsigned passes = 0;
 bool started = false;
-GameSession session;  // a link's run, watched before the player takes over
+WindowGame window_game;  // a link's run, watched before the player takes over
 
 // The goals screen asks to share a kept run: the page makes its link (true once handed over).
 bool share_run(const Script& run, int goal_id) {
@@ -173,7 +173,7 @@ int main(int argc, char** argv) {
             Script run;
             std::string text, error;
             if (decode_run_code(argv[i + 1], text, error, &run)) {
-                session.watch(std::move(run));
+                window_game.watch(std::move(run));
             } else {
                 EM_ASM({ if (Module.onBadRun) Module.onBadRun(UTF8ToString($0)); }, error.c_str());
             }
@@ -183,7 +183,7 @@ int main(int argc, char** argv) {
         EM_ASM({ console.error('tegularis: cannot keep records (' + UTF8ToString($0) + ')'); }, error.c_str());
     }
     overlay_set_share(share_run);
-    sdl_set_pass_filter(&session);
+    sdl_set_pass_filter(&window_game);
     // The canvas is there at once: the window opens (and the drawing path warms up) while
     // the font is still on its way; the game starts in the first frame that finds the font.
     if (sdl_open_window_ahead() != 0) {

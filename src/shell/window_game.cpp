@@ -1,7 +1,7 @@
-// The session glue: a script line becomes a pass's key table and pad bits, a pass's key
+// The window's record-and-watch glue: a script line becomes a pass's key table and pad bits, a pass's key
 // table and pad bits become a recorded line, and the recording is written out whenever
 // the scene changes.
-#include "shell/session.h"
+#include "shell/window_game.h"
 
 #include <chrono>
 #include <cstdio>
@@ -37,7 +37,7 @@ bool copy_run_code(const Script& run, int) {
 
 }  // namespace
 
-int GameSession::prepare(const GameCommand& command) {
+int WindowGame::prepare(const GameCommand& command) {
     const std::string language =
         command.language.empty() ? choose_language(target_preferred_languages()) : command.language;
     if (!set_text_language(language)) {
@@ -59,7 +59,7 @@ int GameSession::prepare(const GameCommand& command) {
     return 0;
 }
 
-void GameSession::keep_records(const std::string& records_path) {
+void WindowGame::keep_records(const std::string& records_path) {
     std::string error;
     std::string folder = records_path.empty() ? sdl_data_folder(error) : records_path;
     if (!folder.empty() && keeper_open(folder, error)) {
@@ -69,7 +69,7 @@ void GameSession::keep_records(const std::string& records_path) {
     std::fprintf(stderr, "tegularis: cannot keep records (%s); the game goes on without them\n", error.c_str());
 }
 
-void GameSession::on_pass(PassInput& input) {
+void WindowGame::on_pass(PassInput& input) {
     if (ScriptKeys keys = 0; watched_at_.next(keys)) {
         // The script's keys in place of the player's: only closing the window still counts.
         keeper_mark_watched();
@@ -79,7 +79,7 @@ void GameSession::on_pass(PassInput& input) {
     if (recorder_.is_open()) record(input);
 }
 
-void GameSession::record(const PassInput& input) {
+void WindowGame::record(const PassInput& input) {
     const std::int64_t now = monotonic_ms();
     // The scene the last pass left: a new one is a moment worth keeping at once.
     if (game.scene != last_scene_) {
@@ -93,7 +93,7 @@ void GameSession::record(const PassInput& input) {
     }
 }
 
-int GameSession::finish() {
+int WindowGame::finish() {
     recorder_.close();
     if (recorder_.failure().empty()) return 0;
     if (!failure_reported_) {
@@ -104,11 +104,11 @@ int GameSession::finish() {
 }
 
 int play_game(const GameCommand& command) {
-    GameSession session;
-    if (const int status = session.prepare(command); status != 0) return status;
-    sdl_set_pass_filter(&session);
+    WindowGame window_game;
+    if (const int status = window_game.prepare(command); status != 0) return status;
+    sdl_set_pass_filter(&window_game);
     const int status = run_game();
     sdl_set_pass_filter(nullptr);
-    const int recording = session.finish();
+    const int recording = window_game.finish();
     return status != 0 ? status : recording;
 }

@@ -12,7 +12,7 @@
 #include "session/recorder.h"
 #include "shell/command_line.h"
 
-class GameSession : public PassInputFilter {
+class WindowGame : public PassInputFilter {
 public:
     // Before the window opens: reads the script to watch and creates the recording. Returns
     // 0, or the exit status 2 after one line on standard error.
@@ -43,5 +43,5 @@ private:
     int last_scene_ = -1;
 };
 
-// What the game's main runs for Play: the session around run_game. Returns the exit status.
+// What the game's main runs for Play: run_game in the window as the command line asks. Returns the exit status.
 int play_game(const GameCommand& command);
