@@ -1,6 +1,7 @@
 // libFuzzer target for the replay tool's input parsers: the input is parsed as a whole
-// script, and each of its lines as a --set argument. Parsing must never crash, and what
-// it accepts must be what the tool can run.
+// script, and each of its lines as a --set argument. Parsing must never crash, what it
+// accepts must be what the tool can run, and a float it sets, printed as the trace prints
+// it, must set the same float again.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <string_view>
 
 #include "session/script.h"
+#include "replay/float_text.h"
 #include "replay/settings.h"
 
 namespace {
@@ -59,6 +61,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const SettingInfo* info = find_setting(argument.substr(0, argument.find('=')));
             check(info != nullptr);
             check(setting_in_range(*info, state));
+            if (info->kind == SettingInfo::Float) {
+                float value = 0.0f;
+                std::memcpy(&value, info->field(state), sizeof value);
+                char printed[64];
+                const char* printed_end = float_to_text(printed, printed + sizeof printed, value);
+                check(printed_end != nullptr);
+                GameState again{};
+                std::string again_name, again_message;
+                check(apply_setting(std::string(info->name) + "=" + std::string(static_cast<const char*>(printed), printed_end), again,
+                                    again_name, again_message));
+                check(std::memcmp(info->field(again), info->field(state), sizeof value) == 0);
+            }
         } else {
             check(std::memcmp(&before, &state, sizeof state) == 0);
             check(printable_line(name) && printable_line(message) && !message.empty());

@@ -37,7 +37,7 @@
       description: 'A small 2D puzzle-platformer: a square runs and jumps through sixteen rooms, ' +
         'takes abilities from coloured blocks and reaches one of several goals.',
       up: 'Up', down: 'Down', left: 'Left', right: 'Right', a: 'A', b: 'B',
-      start: 'Start', back: 'Back', giveUp: 'Give up',
+      start: 'Start', back: 'Back', giveUp: 'Self-destruct',
       goals: 'Goals', goalsFound: (found, all) => `Goals: ${found} of ${all} found`,
       goalsTitle: 'The goals you have found (Tab)',
       share: 'Share', shareTitle: 'Copy a link to this run', shared: 'Link copied: anyone who opens it watches this run.',

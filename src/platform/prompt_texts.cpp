@@ -11,7 +11,7 @@
 
 // The pad plays as the keys do: A is Z, B is X, X is G, Start is Enter, Back is Esc, the
 // D-pad (and for moving, the left stick) are the arrows. The touch buttons read A, B,
-// Start, and in the chosen language 戻る (Back) and 自害 (Give up), and their arrows.
+// Start, and in the chosen language 戻る (Back) and 自害 (Self-destruct), and their arrows.
 const PromptText PROMPT_TEXTS[] = {
     // TRANSLATORS: the controls screen with a pad (the standard layout's names of its
     // buttons) or with the page's touch buttons (named as they read).

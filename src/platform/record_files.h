@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-// Uses `folder` from now on (created when missing). False, with the reason, when it cannot be
-// made or read; the records are then off.
+// Uses `folder` from now on (created when missing), and removes the temporary files that a
+// copy of the game killed mid-write left there more than a day ago. False, with the reason,
+// when it cannot be made or read; the records are then off.
 bool record_files_open(const std::string& folder, std::string& error);
 bool record_files_ready();
 // The names of the files in the folder (not its temporary ones), in any order.

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <random>
 
 #ifdef _WIN32
@@ -31,6 +32,10 @@ namespace {
 
 constexpr const char* TEMPORARY_PREFIX = ".writing-";
 constexpr int SET_ASIDE_TRIES = 1000;
+// A temporary file this old was left by a copy of the game killed while writing: no write
+// takes that long, so it is swept when the folder is opened. A younger one may be a second
+// copy's write under way, and is left alone.
+constexpr std::time_t LEFT_BEHIND_SECONDS = 24 * 60 * 60;
 
 struct Folder {
     bool ready = false;
@@ -104,6 +109,22 @@ std::string temporary_name() {
     return name;
 }
 
+// Removes the temporary files a kill during a write left behind (older than a day).
+void sweep_left_behind() {
+    DIR* dir = ::opendir(folder().path.c_str());
+    if (dir == nullptr) return;
+    const std::time_t now = std::time(nullptr);
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.rfind(TEMPORARY_PREFIX, 0) != 0) continue;
+        const std::string path = record_file_path(name);
+        struct stat info {};
+        if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        if (info.st_mtime <= now && now - info.st_mtime > LEFT_BEHIND_SECONDS) std::remove(path.c_str());
+    }
+    ::closedir(dir);
+}
+
 }  // namespace
 
 bool record_files_open(const std::string& path, std::string& error) {
@@ -116,6 +137,7 @@ bool record_files_open(const std::string& path, std::string& error) {
         return false;
     }
     f.ready = true;
+    sweep_left_behind();
     return true;
 }
 

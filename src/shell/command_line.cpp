@@ -29,14 +29,15 @@ const char USAGE[] =
     "Tab (or the pad's Y) opens the goals screen: every goal found, its best and fastest\n"
     "runs to watch again, and their codes to share.\n"
     "\n"
-    "  key          pad         menus                      play\n"
-    "  Up, Down     D-pad       choose\n"
-    "  Enter        Start       confirm\n"
-    "  Esc          Back        leave the controls screen\n"
-    "  Left, Right  stick       -                          run (also numeric pad 4 6)\n"
-    "  Z            A           -                          jump\n"
-    "  X            B           -                          take an ability\n"
-    "  G                        -                          give up\n"
+    "  key          pad             menus                      play\n"
+    "  Up, Down     D-pad           choose\n"
+    "  Enter        Start           confirm\n"
+    "  Esc          Back            leave the controls screen\n"
+    "  Left, Right  stick or D-pad  -                          run\n"
+    "  Z            A               -                          jump\n"
+    "  X            B               -                          take an ability\n"
+    "  G            X               -                          self-destruct\n"
+    "  The numeric pad's 4 and 6 run as Left and Right do.\n"
     "  F11 or Alt+Enter: full screen and back\n";
 
 GameCommand refuse(std::string error) {

@@ -115,7 +115,8 @@ for f in /usr/games/tegularis /usr/bin/tegularis-replay \
          /usr/share/applications/org.tegularis.Tegularis.desktop \
          /usr/share/icons/hicolor/scalable/apps/org.tegularis.Tegularis.svg \
          /usr/share/metainfo/org.tegularis.Tegularis.metainfo.xml \
-         /usr/share/doc/tegularis/copyright /usr/share/doc/tegularis/changelog.gz; do
+         /usr/share/doc/tegularis/copyright /usr/share/doc/tegularis/changelog.gz \
+         /usr/share/doc/tegularis/examples/goal-00.txt; do
     [ -s "$sysroot$f" ] || fail "the package did not install $f"
 done
 in_chroot dpkg -L "$package" >"$chroot_dir/files"

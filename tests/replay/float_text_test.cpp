@@ -81,8 +81,19 @@ TEST(FloatText, ReadsLikeFromChars) {
         std::string("0.") + std::string(400, '0') + "1",
         std::string("0.") + std::string(320, '0') + "5",
         "12.5x", "1..", "42.000000000000000000000000000000000000000000000000000001",
+        // exponents, as the trace prints them and otherwise; an e without digits is not one
+        "1e3", "1E3", "2.3841858e-07", "1e+05", ".5e1", "5.e-1", "1e", "1e+", "1e-x", "1ee5",
+        "1e5.5", "3.4028235e+38", "3.4028236e+38", "1e39", "1e-46", "1.4e-45", "1e-400",
+        "1e400", "1e99999999999999999999", "1e-99999999999999999999", "0e99999999999",
+        "123456789e-15", "0.000000000000000000000000000000000000000000000000001e+50",
     };
     std::mt19937 random(99);
+    for (int i = 0; i < 20000; ++i) {  // every float as it prints, exponents and all
+        char printed[64];
+        const float v = std::bit_cast<float>(static_cast<std::uint32_t>(random()));
+        if (std::isfinite(v) && !std::signbit(v))
+            texts.emplace_back(printed, std::to_chars(printed, printed + sizeof printed, v).ptr);
+    }
     for (int i = 0; i < 20000; ++i) {
         std::string t = std::to_string(random() % 10000000);
         t += '.';
@@ -96,9 +107,9 @@ TEST(FloatText, ReadsLikeFromChars) {
         float own_f = -1.0f, native_f = -1.0f;
         double own_d = -1.0, native_d = -1.0;
         const auto a = float_text_own::to_float(first, last, own_f);
-        const auto b = std::from_chars(first, last, native_f, std::chars_format::fixed);
+        const auto b = std::from_chars(first, last, native_f, std::chars_format::general);
         const auto c = float_text_own::to_double(first, last, own_d);
-        const auto d = std::from_chars(first, last, native_d, std::chars_format::fixed);
+        const auto d = std::from_chars(first, last, native_d, std::chars_format::general);
         ASSERT_EQ(a.ptr - first, b.ptr - first) << t;
         ASSERT_EQ(a.ec, b.ec) << t;
         if (b.ec == std::errc()) {

@@ -12,7 +12,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -323,6 +325,16 @@ TEST(Settings, AcceptsValuesInRange) {
         {"checkpoint.y=-1000000.000", [](const GameState& s) { return s.checkpoint.y == -1000000.0f; }},
         {"run_speed=0.00000000000000000000000000000000000000000000000001",
          [](const GameState& s) { return s.run_speed == 0.0f; }},
+        // Exponents, as the trace prints them.
+        {"player_x=1e3", [](const GameState& s) { return s.player_x == 1000.0f; }},
+        {"player_x=1e+05", [](const GameState& s) { return s.player_x == 100000.0f; }},
+        {"vertical_speed=2.3841858e-07", [](const GameState& s) { return s.vertical_speed == 2.3841858e-07f; }},
+        {"vertical_speed=-7.1525574E-07", [](const GameState& s) { return s.vertical_speed == -7.1525574e-07f; }},
+        {"checkpoint.x=1e6", [](const GameState& s) { return s.checkpoint.x == 1000000.0f; }},
+        {"checkpoint.y=100000000000000e-8", [](const GameState& s) { return s.checkpoint.y == 1000000.0f; }},
+        {"gravity=.3e0", [](const GameState& s) { return s.gravity == 0.3f; }},
+        {"run_speed=1e-99999999999999999999", [](const GameState& s) { return s.run_speed == 0.0f; }},
+        {"jump_speed=0e99999999999999999999", [](const GameState& s) { return s.jump_speed == 0.0f; }},
     };
     for (const Case& c : cases) {
         GameState state = initial_game_state();
@@ -357,7 +369,16 @@ TEST(Settings, RefusesWithoutChangingTheState) {
         {"room=0x3", "room", "'0x3' is not a decimal integer"},
         {"room= 3", "room", "' 3' is not a decimal integer"},
         {"room=+", "room", "'+' is not a decimal integer"},
-        {"player_x=1e3", "player_x", "'1e3' is not a decimal number"},
+        {"player_x=1e", "player_x", "'1e' is not a decimal number"},
+        {"player_x=e5", "player_x", "'e5' is not a decimal number"},
+        {"player_x=1e+", "player_x", "'1e+' is not a decimal number"},
+        {"player_x=1e5.5", "player_x", "'1e5.5' is not a decimal number"},
+        {"player_x=1e+-5", "player_x", "'1e+-5' is not a decimal number"},
+        {"player_x=1e 5", "player_x", "'1e 5' is not a decimal number"},
+        {"player_x=1.0000001e+06", "player_x", "1.0000001e+06 is out of range (-1000000 to 1000000)"},
+        {"player_x=-1e7", "player_x", "-1e7 is out of range"},
+        {"player_x=1e99999999999999999999", "player_x", "1e99999999999999999999 is out of range"},
+        {"player_x=0.00000000000000000000001e+30", "player_x", "0.00000000000000000000001e+30 is out of range"},
         {"player_x=inf", "player_x", "'inf' is not a decimal number"},
         {"player_x=nan", "player_x", "'nan' is not a decimal number"},
         {"player_x=1.2.3", "player_x", "'1.2.3' is not a decimal number"},
@@ -374,6 +395,50 @@ TEST(Settings, RefusesWithoutChangingTheState) {
         EXPECT_EQ(message.rfind(c.message, 0), 0u) << c.argument << " -> " << message;
         EXPECT_EQ(std::memcmp(&state, &initial, sizeof state), 0) << c.argument;
     }
+}
+
+// Every float the routes' traces print, exponents and all, sets the variable to the same
+// float again: a state read from a trace can be set back.
+TEST_F(ReplayTest, EveryFloatATracePrintsCanBeSetAgain) {
+    std::map<std::string, std::set<std::string>> printed;  // name -> texts
+    for (const auto& entry : std::filesystem::directory_iterator(ROUTES_DIR)) {
+        std::ifstream in(entry.path());
+        std::stringstream text;
+        text << in.rdbuf();
+        headless_reset();
+        game = initial_game_state();
+        for (const std::string& line : run_lines(parse_ok(text.str()))) {
+            JsonValue trace;
+            ASSERT_TRUE(JsonReader::parse(line, trace));
+            for (int i = 0; i < SETTING_COUNT; ++i) {
+                const std::string name = SETTINGS[i].name;
+                if (SETTINGS[i].kind != SettingInfo::Float) continue;
+                const JsonValue* shown = name.rfind("checkpoint.", 0) == 0
+                                             ? trace.get("checkpoint")->get(name.substr(11))
+                                             : trace.get(name);
+                ASSERT_NE(shown, nullptr) << name;
+                printed[name].insert(shown->text);
+            }
+        }
+    }
+    int with_exponent = 0;
+    for (const auto& [name, texts] : printed) {
+        for (const std::string& text : texts) {
+            if (text.find('e') != std::string::npos) ++with_exponent;
+            GameState state = initial_game_state();
+            std::string shown_name, message;
+            ASSERT_TRUE(apply_setting(name + "=" + text, state, shown_name, message)) << name << "=" << text << ": " << message;
+            std::string line;
+            append_trace_line(line, 1, state, nullptr);
+            JsonValue trace;
+            ASSERT_TRUE(JsonReader::parse(line, trace));
+            const JsonValue* shown = name.rfind("checkpoint.", 0) == 0
+                                         ? trace.get("checkpoint")->get(name.substr(11))
+                                         : trace.get(name);
+            EXPECT_EQ(shown->text, text) << name;
+        }
+    }
+    EXPECT_GT(with_exponent, 0) << "the routes no longer print an exponent: this test shows nothing";
 }
 
 // Every settable name writes the variable the trace shows under that name, and every
@@ -753,6 +818,31 @@ TEST(ReplayCommand, VersionAndHelpAnswerWithoutRunning) {
     EXPECT_EQ(help.err, "");
 }
 
+// A --shot the run cannot take (a pass past its last, a file that cannot be made) ends with
+// status 1 after the trace, as the manual page says; the run's last pass can be taken.
+TEST(ReplayCommand, AShotItCannotTakeIsStatusOne) {
+    const ScratchDir dir;
+    const std::string script = dir.write("three.txt", "3 .\n");
+    struct Case {
+        std::string shot;
+        int status;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"3:" + dir.path("last.png"), 0, ""},
+        {"4:" + dir.path("past.png"), 1, "tegularis-replay: --shot 4: the run presented no such pass\n"},
+        {"2:" + dir.path("no-such-folder/two.png"), 1, "tegularis-replay: --shot: "},
+    };
+    for (const Case& c : cases) {
+        const CommandResult r = run_command(dir, {"--quiet", "--shot", c.shot, script});
+        EXPECT_EQ(r.status, c.status) << c.shot << ": " << r.err;
+        EXPECT_EQ(r.err.rfind(c.error, 0), 0u) << r.err;
+        EXPECT_NE(r.out.find("\"pass\":3"), std::string::npos) << c.shot;
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir.path("last.png")));
+    EXPECT_FALSE(std::filesystem::exists(dir.path("past.png")));
+}
+
 // --controls: the drawn texts name the keys (as without it), the pad's buttons or the
 // page's touch buttons; the state is the same whichever they name.
 TEST(ReplayCommand, ControlsChoosesTheDeviceTheTextsName) {
@@ -768,7 +858,7 @@ TEST(ReplayCommand, ControlsChoosesTheDeviceTheTextsName) {
         {{"--controls", "pad"}, "Xボタン：自害"},
         {{"--controls", "touch"}, "「自害」ボタン：自害"},
         {{"--controls", "pad", "--lang", "en"}, "X: Self-destruct"},
-        {{"--lang", "en", "--controls", "touch"}, "Give up: Self-destruct"},
+        {{"--lang", "en", "--controls", "touch"}, "Self-destruct button: Self-destruct"},
     };
     std::string keyboard_state;
     for (const Case& c : cases) {

@@ -191,7 +191,7 @@ TEST_F(TextsTest, TextsNameTheControlsOfTheDeviceInUse) {
         {PromptDevice::Pad, "ja", "Gキー：自害", "Xボタン：自害"},
         {PromptDevice::Pad, "en", "Gキーで自害できます。", "Press X to self-destruct."},
         {PromptDevice::Touch, "ja", "Gキーで自害できます。", "「自害」ボタンで自害できます。"},
-        {PromptDevice::Touch, "en", "Gキー：自害", "Give up: Self-destruct"},
+        {PromptDevice::Touch, "en", "Gキー：自害", "Self-destruct button: Self-destruct"},
         {PromptDevice::Pad, "en", "Escキーを押すとメニュー画面に戻ります。", "Press Back to return to the menu."},
         {PromptDevice::Touch, "en", "Escキーを押すとメニュー画面に戻ります。", "Tap Back to return to the menu."},
         {PromptDevice::Pad, "en", "Enterキー：選択の決定", "Start: Confirm"},

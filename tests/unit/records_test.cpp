@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <map>
 
@@ -186,6 +187,37 @@ TEST_F(RecordsTest, TwoCopiesOfTheGameKeepingRunsLoseNothing) {
     EXPECT_EQ(reader.goal(5).fastest->figures.passes, 500u);
     EXPECT_EQ(reader.goal(6).best->figures.total_score, 3000);
     EXPECT_EQ(files_in(dir).size(), 3u);
+}
+
+// A kill during a write leaves its temporary file behind: the next start sweeps it once it is
+// over a day old, and leaves a younger one, which may be another copy's write under way.
+TEST_F(RecordsTest, TemporaryFilesLeftByAKilledWriteAreSweptOnceADayOld) {
+    using namespace std::chrono_literals;
+    const auto now = std::filesystem::file_time_type::clock::now();
+    struct Left {
+        const char* name;
+        std::filesystem::file_time_type::duration age;
+        bool swept;
+    };
+    const Left files[] = {
+        {".writing-0000000000000001", 25h, true},
+        {".writing-0000000000000002", 400 * 24h, true},
+        {".writing-0000000000000003", 23h, false},   // another copy may be writing it
+        {".writing-0000000000000004", 0h, false},
+        {".writing-0000000000000005", -2h, false},   // a clock set back since: not known to be old
+        {"goal-03-notes.txt", 400 * 24h, false},     // not the game's temporary file
+    };
+    for (const Left& f : files) {
+        dir.write(f.name, "enter\n");
+        std::filesystem::last_write_time(dir.path(f.name), now - f.age);
+    }
+    std::filesystem::create_directory(dir.path(".writing-folder"));
+    std::filesystem::last_write_time(dir.path(".writing-folder"), now - 400 * 24h);
+    std::string error;
+    ASSERT_TRUE(record_files_open(dir.path(""), error)) << error;
+    for (const Left& f : files)
+        EXPECT_EQ(std::filesystem::exists(dir.path(f.name)), !f.swept) << f.name;
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path(".writing-folder")));
 }
 
 // The real game: a run that reaches goal 0, replayed unseen.

@@ -88,7 +88,7 @@ test('touch controls show on phones, beside the picture, and never on a desktop'
   assert.deepEqual(onDesktop.buttons.map((b) => b.label), ['Goals: 0 of 20 found', 'Switch to Japanese', 'Full screen']);
   await desktop.close();
 
-  const LABELS = ['Up', 'Down', 'Left', 'Right', 'A', 'B', 'Start', 'Back', 'Give up'];
+  const LABELS = ['Up', 'Down', 'Left', 'Right', 'A', 'B', 'Start', 'Back', 'Self-destruct'];
   for (const [name, viewport] of [['landscape', PHONE_LANDSCAPE], ['upright', PHONE_UPRIGHT]]) {
     const page = await openOn(viewport, 2);
     await waitForPasses(page, 2);
@@ -166,7 +166,7 @@ const fakePad = `(() => {
 })();`;
 
 test('the small touch buttons say what they do, in the chosen language', async () => {
-  for (const [language, back, giveUp] of [['en', 'Back', 'Give up'], ['ja', '戻る', '自害']]) {
+  for (const [language, back, giveUp] of [['en', 'Back', 'Self-destruct'], ['ja', '戻る', '自害']]) {
     const page = await openOn(PHONE_LANDSCAPE, 2, '', `${url}?lang=${language}`);
     await waitForPasses(page, 2);
     const said = await page.$$eval('.pad button.small', (buttons) =>

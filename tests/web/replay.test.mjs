@@ -30,6 +30,8 @@ test('options, settings and standard input behave as on Linux', async () => {
     [['--set', 'player_x=-7.7', '--set', 'gravity=.5', '--set', 'scene=1', '--draw', '-'], '3 right z\n'],
     [['--set', 'jump_speed=999999.99', '--set', 'room=15', '--set', 'scene=1', '-'], '2 .\n'],
     [['--set', 'run_speed=0.000000000000000000000000000000000000000000001', '--set', 'scene=1', '-'], '2 right\n'],
+    // floats as the trace prints them, exponents and all
+    [['--set', 'player_x=1e+05', '--set', 'vertical_speed=2.3841858e-07', '--set', 'scene=1', '-'], '2 .\n'],
   ];
   for (const [args, input] of cases) {
     const [web, linux] = await both(args, input);
@@ -46,7 +48,7 @@ test('bad input is refused with the same line and status as on Linux', async () 
     await writeFile(bad, 'enter\n0 right\n');
     const cases = [
       [[bad]], [[join(dir, 'missing.txt')]], [[dir]], [[]], [['--frobnicate', bad]],
-      [['--set', 'scene=3', bad]], [['--set', 'player_x=1e5', bad]], [['--set', 'nothing=1', bad]],
+      [['--set', 'scene=3', bad]], [['--set', 'player_x=1e7', bad]], [['--set', 'player_x=1e', bad]], [['--set', 'nothing=1', bad]],
       [['--set']], [['a', 'b']], [['-'], 'enter . right\n'], [['-'], '10000001 .\n'],
     ];
     for (const [args, input] of cases) {

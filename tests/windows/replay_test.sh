@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Windows replay tool under Wine is the Linux one to the byte: every recorded route with
 # --draw; a script in a folder whose name has a space and Japanese letters, and one read
-# from standard input with DOS line ends; --shot's picture; and the same refusals of bad
-# input (status 2, the same one line), Ctrl+Z in a script included.
+# from standard input with DOS line ends; --shot's picture; floats set as the trace prints
+# them (exponents too); and the same refusals of bad input (status 2, the same one line),
+# Ctrl+Z in a script included.
 # Usage: replay_test.sh ZIP LINUX_REPLAY ROUTES_DIR
 . "$(dirname "$0")/lib.sh"
 zip=$(realpath "$1")
@@ -46,6 +47,12 @@ wine_run "$dir/tegularis-replay.exe" --quiet --shot 1:windows.png title.txt >/de
     fail "--shot failed: $(cat windows.err)"
 [ "$(compare -metric AE linux.png windows.png null: 2>&1)" = "0" ] || fail "--shot's pictures differ"
 
+# Floats set as the trace prints them, exponents and all.
+"$linux" --set scene=1 --set player_x=1e+05 --set vertical_speed=2.3841858e-07 title.txt >linux.out
+wine_run "$dir/tegularis-replay.exe" --set scene=1 --set player_x=1e+05 --set vertical_speed=2.3841858e-07 \
+    title.txt >windows.out 2>windows.err || fail "--set with an exponent: $(cat windows.err)"
+cmp -s linux.out windows.out || fail "the trace of floats set with an exponent differs"
+
 # Bad input: the same status and the same line on standard error, nothing on standard output.
 printf 'enter\njump\n' >unknown.txt
 printf 'enter\n\032\n' >ctrl-z.txt
@@ -56,7 +63,7 @@ bad_inputs=(
     "--set"
     "--set nosuch=1 title.txt"
     "--set room=16 title.txt"
-    "--set player_x=1e5 title.txt"
+    "--set player_x=1e7 title.txt"
     "--shot 0:x.png title.txt"
     "title.txt title.txt"
     "missing.txt"

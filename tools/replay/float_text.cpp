@@ -155,6 +155,15 @@ std::from_chars_result read_decimal(const char* first, const char* last, T& valu
     bool digit = false;
     for (const char* c = first; c != end; ++c) digit = digit || *c != '.';
     if (!digit) return {first, std::errc::invalid_argument};
+    // An exponent counts only with a digit in it; otherwise the number ends before the e.
+    if (end != last && (*end == 'e' || *end == 'E')) {
+        const char* power = end + 1;
+        if (power != last && (*power == '+' || *power == '-')) ++power;
+        if (power != last && *power >= '0' && *power <= '9') {
+            end = power;
+            while (end != last && *end >= '0' && *end <= '9') ++end;
+        }
+    }
     const std::string text(first, end);
     errno = 0;
     const T result = read(text.c_str());
@@ -183,10 +192,10 @@ char* float_to_text(char* first, char* last, float value) {
     return result.ec == std::errc() ? result.ptr : nullptr;
 }
 std::from_chars_result text_to_float(const char* first, const char* last, float& value) {
-    return std::from_chars(first, last, value, std::chars_format::fixed);
+    return std::from_chars(first, last, value, std::chars_format::general);
 }
 std::from_chars_result text_to_double(const char* first, const char* last, double& value) {
-    return std::from_chars(first, last, value, std::chars_format::fixed);
+    return std::from_chars(first, last, value, std::chars_format::general);
 }
 
 #else

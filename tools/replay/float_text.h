@@ -1,6 +1,6 @@
 // Floats as text for the replay tool, where the standard library has no floating-point
-// <charconv>: the shortest text that reads back as the same float, and plain decimals
-// read with correct rounding. Where it has them, the same names call std::to_chars and
+// <charconv>: the shortest text that reads back as the same float, and decimals (with or
+// without an exponent) read with correct rounding. Where it has them, the same names call std::to_chars and
 // std::from_chars, so both builds print and read floats the same way.
 #pragma once
 
@@ -12,8 +12,9 @@
 // nullptr when it does not fit.
 char* float_to_text(char* first, char* last, float value);
 
-// Reads [first, last) as std::from_chars(first, last, value, std::chars_format::fixed)
-// does, for text made of digits with at most one '.' (the caller checks that).
+// Reads [first, last) as std::from_chars(first, last, value, std::chars_format::general)
+// does, for text made of digits with at most one '.', then perhaps an exponent: e or E, a
+// sign or none, digits (the caller checks that the digits are there).
 std::from_chars_result text_to_float(const char* first, const char* last, float& value);
 std::from_chars_result text_to_double(const char* first, const char* last, double& value);
 

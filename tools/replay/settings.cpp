@@ -2,6 +2,7 @@
 // the strict parsing of decimal integers and floats.
 #include "replay/settings.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -18,6 +19,7 @@ constexpr std::int64_t INT_HI = INT32_MAX;
 constexpr std::int64_t FRAMES_HI = 1000000000;
 constexpr std::int64_t CONTINUES_HI = 1000000;
 constexpr std::int64_t CLOCK_HI = 0x7FFFFFFF;  // now_ms is 31 bits wide
+constexpr std::int64_t EXPONENT_CAP = 1000000000000;
 
 }  // namespace
 
@@ -114,14 +116,18 @@ bool parse_integer(std::string_view text, std::int64_t& value, bool& too_long) {
     return true;
 }
 
-// [+-](digits[.digits*] | .digits): plain decimal, no exponent, no inf or nan.
+// [+-](digits[.digits*] | .digits)[e[+-]digits]: a decimal, plain or with an exponent as the
+// trace prints it (2.3841858e-07, 1e+05), so that any value of a trace can be set again. No
+// inf or nan.
 bool parse_decimal(std::string_view text, double& wide, float& value) {
     std::size_t i = (!text.empty() && (text[0] == '+' || text[0] == '-')) ? 1 : 0;
     const bool negative = !text.empty() && text[0] == '-';
-    std::string_view body = text.substr(i);
+    const std::string_view body = text.substr(i);
+    const std::size_t e = body.find_first_of("eE");
+    const std::string_view mantissa = body.substr(0, e);
     std::size_t digits = 0;
     std::size_t dots = 0;
-    for (char c : body) {
+    for (char c : mantissa) {
         if (is_digit(c)) {
             ++digits;
         } else if (c == '.') {
@@ -131,20 +137,43 @@ bool parse_decimal(std::string_view text, double& wide, float& value) {
         }
     }
     if (digits == 0 || dots > 1) return false;
-    // Past seven whole digits the value is out of range whatever follows; below that, a
-    // value too small for the types is read as zero.
-    std::string_view whole = body.substr(0, body.find('.'));
-    while (!whole.empty() && whole[0] == '0') whole.remove_prefix(1);
-    if (whole.size() > 7) {
+    // Saturated far past every float, and past any text's length, so that a long mantissa
+    // cannot bring it back into range.
+    std::int64_t exponent = 0;
+    if (e != std::string_view::npos) {
+        std::string_view power = body.substr(e + 1);
+        const bool down = !power.empty() && power[0] == '-';
+        if (!power.empty() && (power[0] == '+' || power[0] == '-')) power.remove_prefix(1);
+        if (power.empty()) return false;
+        for (char c : power) {
+            if (!is_digit(c)) return false;
+            exponent = std::min<std::int64_t>(exponent * 10 + (c - '0'), EXPONENT_CAP);
+        }
+        if (down) exponent = -exponent;
+    }
+    // The power of ten of the first digit that is not 0. From 7 on the value is out of
+    // range whatever follows; far below every float and double it is zero. Between, the
+    // readers round it.
+    const std::size_t dot = std::min(mantissa.find('.'), mantissa.size());
+    const std::size_t first = mantissa.find_first_not_of("0.");
+    const bool zero = first == std::string_view::npos;
+    std::int64_t order = exponent;
+    if (!zero) order += first < dot ? static_cast<std::int64_t>(dot - first) - 1 : -static_cast<std::int64_t>(first - dot);
+    if (!zero && order >= 7) {
         wide = SET_FLOAT_LIMIT * 10.0;
         value = 0.0f;
         return true;
     }
+    if (zero || order < -400) {
+        wide = negative ? -0.0 : 0.0;
+        value = negative ? -0.0f : 0.0f;
+        return true;
+    }
     // The magnitude is read here and signed below, so that '+' reads like '-'.
-    const char* first = body.data();
+    const char* start = body.data();
     const char* last = body.data() + body.size();
-    auto wide_result = text_to_double(first, last, wide);
-    auto narrow_result = text_to_float(first, last, value);
+    auto wide_result = text_to_double(start, last, wide);
+    auto narrow_result = text_to_float(start, last, value);
     if (wide_result.ptr != last || narrow_result.ptr != last) return false;
     if (wide_result.ec == std::errc::result_out_of_range) wide = 0.0;
     if (narrow_result.ec == std::errc::result_out_of_range) value = 0.0f;
