@@ -179,6 +179,17 @@ Script script_from_pass(const Script& script, std::uint64_t first) {
     return part;
 }
 
+Script script_before_pass(const Script& script, std::uint64_t first) {
+    Script part;
+    for (const ScriptLine& line : script.lines) {
+        if (first == 0) break;
+        const std::uint32_t count = line.count < first ? line.count : static_cast<std::uint32_t>(first);
+        part.lines.push_back(ScriptLine{count, line.keys});
+        first -= count;
+    }
+    return part;
+}
+
 bool parse_script(std::string_view text, Script& out, ScriptError& error) {
     out.lines.clear();
     std::uint64_t number = 0;

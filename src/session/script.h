@@ -72,8 +72,9 @@ struct Script {
 bool join_passes(ScriptLine& line, const ScriptLine& more);
 // Appends passes to a script, on its last line when join_passes can.
 void append_passes(Script& script, const ScriptLine& passes);
-// The passes of `script` from `first` (0-based) to its end.
+// The passes of `script` from `first` (0-based) to its end, and those before it.
 Script script_from_pass(const Script& script, std::uint64_t first);
+Script script_before_pass(const Script& script, std::uint64_t first);
 
 // A walk through a script, pass by pass: the line in force and the passes left of it. The
 // script must outlive the cursor and stay as it is.

@@ -23,6 +23,7 @@
 #include "json_reader.h"
 #include "platform/platform.h"
 #include "replay/replay_run.h"
+#include "session/run_code.h"
 #include "session/script.h"
 #include "replay/settings.h"
 #include "replay/trace.h"
@@ -224,7 +225,7 @@ TEST(ScriptWrite, LinesAndInputsReadBackTheSame) {
 
 // Passes appended one by one, or a line at a time, share a line while the keys stay and
 // the count fits; a cursor gives them back pass by pass, saying where each line begins; a
-// script from a later pass starts inside its line.
+// script from a later pass starts inside its line, and the part before it ends there.
 TEST(ScriptWalk, AppendedPassesComeBackPassByPass) {
     Script script;
     for (ScriptKeys keys : {ScriptKeys{ScriptRight}, ScriptKeys{ScriptRight}, ScriptKeys{ScriptZ}, 0u, 0u, 0u})
@@ -278,6 +279,12 @@ TEST(ScriptWalk, AppendedPassesComeBackPassByPass) {
         if (!part.lines.empty()) {
             EXPECT_EQ(part.lines[0].count, c.first_count) << c.name;
         }
+        const Script before = script_before_pass(script, c.first);
+        EXPECT_EQ(before.passes(), c.first) << c.name;
+        std::string whole;
+        for (const Script* piece : {&before, &part})
+            for (const ScriptLine& line : piece->lines) append_script_line(whole, line);
+        EXPECT_EQ(plain_script_text(parse_ok(whole)), plain_script_text(script)) << c.name;
     }
 }
 
