@@ -586,16 +586,8 @@ void script_input_end() {
 int read_pad(int selector) {
     const PassInput& in = game_input();
     int bits = 0;
-    if ((selector & 0x1000) != 0) {
-        const auto down = [&in](int code) { return in.keys[code] != 0; };
-        if (down(KEY_DOWN) || down(KEY_NUMPAD2)) bits |= PAD_DOWN;
-        if (down(KEY_LEFT) || down(KEY_NUMPAD4)) bits |= PAD_LEFT;
-        if (down(KEY_RIGHT) || down(KEY_NUMPAD6)) bits |= PAD_RIGHT;
-        if (down(KEY_UP) || down(KEY_NUMPAD8)) bits |= PAD_UP;
-        if (down(KEY_Z)) bits |= PAD_BUTTON1;
-        if (down(KEY_X)) bits |= PAD_BUTTON2;
-    }
-    if ((selector & 0x1) != 0) bits |= in.pad;
+    if ((selector & PAD_KEYBOARD) != 0) bits |= pad_bits_of_keys(in.keys.data());
+    if ((selector & PAD_1) != 0) bits |= in.pad;
     return bits;
 }
 
@@ -653,6 +645,11 @@ int draw_text_fmt(int x, int y, Color color, const char* format, ...) {
 int set_font_size(int size) {
     sdl().font_size = size;
     return 0;
+}
+
+int drawing_seen() {
+    const Sdl& s = sdl();
+    return s.started && !s.hidden ? 1 : 0;
 }
 
 int platform_end() {
