@@ -260,6 +260,27 @@ void pad_stick_moved(const SDL_ControllerAxisEvent& e) {
     if (beyond_minus(e.value) || beyond_plus(e.value)) set_prompt_device(PromptDevice::Pad);
 }
 
+// A pad that arrives with a button the game reads already down, or its stick beyond the
+// travel: SDL sends no press for what was held when it opened the pad, yet the player used
+// it (a browser shows a pad only once a button is pressed, and the page may hand the game
+// that press before the pad is open).
+void pad_arrived() {
+    Sdl& s = sdl();
+    open_first_pad();
+    if (s.pad == nullptr) return;
+    for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b) {
+        if (game_reads_button(static_cast<Uint8>(b)) &&
+            SDL_GameControllerGetButton(s.pad, static_cast<SDL_GameControllerButton>(b)) != 0) {
+            set_prompt_device(PromptDevice::Pad);
+            return;
+        }
+    }
+    for (const SDL_GameControllerAxis a : {SDL_CONTROLLER_AXIS_LEFTX, SDL_CONTROLLER_AXIS_LEFTY}) {
+        const int v = SDL_GameControllerGetAxis(s.pad, a);
+        if (beyond_minus(v) || beyond_plus(v)) set_prompt_device(PromptDevice::Pad);
+    }
+}
+
 // Takes the pass's input from the keyboard and the pad, once the events are in, and lets the
 // filter see or replace it.
 void take_pass_input() {
@@ -350,7 +371,7 @@ void handle_event(const SDL_Event& e) {
         case SDL_KEYDOWN: on_key_down(e.key); break;
         case SDL_KEYUP: on_key_up(e.key); break;
         case SDL_KEYMAPCHANGED: read_key_labels(); break;
-        case SDL_CONTROLLERDEVICEADDED: open_first_pad(); break;
+        case SDL_CONTROLLERDEVICEADDED: pad_arrived(); break;
         case SDL_CONTROLLERBUTTONDOWN: pad_button_went_down(e.cbutton); break;
         case SDL_CONTROLLERAXISMOTION: pad_stick_moved(e.caxis); break;
         case SDL_CONTROLLERDEVICEREMOVED:
