@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "platform/record_files.h"
 #include "records/records.h"
+#include "shell/check_run.h"
 #include "shell/keeper.h"
 #include "state/game_state.h"
 
