@@ -6,7 +6,7 @@
 
 #include "records/records.h"
 #include "session/run_code.h"
-#include "shell/keeper.h"
+#include "shell/check_run.h"
 
 std::string sha256_hex(std::string_view bytes) {
     sha256_ctx context;
@@ -31,19 +31,6 @@ Proof refused(ProofFault fault, std::string reason) {
     proof.fault = fault;
     proof.reason = std::move(reason);
     return proof;
-}
-
-// The first `passes` passes of `script`.
-Script cut_after(const Script& script, std::uint64_t passes) {
-    Script cut;
-    for (const ScriptLine& line : script.lines) {
-        if (passes == 0) break;
-        ScriptLine kept = line;
-        if (kept.count > passes) kept.count = static_cast<std::uint32_t>(passes);
-        passes -= kept.count;
-        if (kept.count != 0) cut.lines.push_back(kept);
-    }
-    return cut;
 }
 
 // The code reader's own sentences for a run over its limits.
@@ -75,7 +62,7 @@ Proof prove_run(std::string_view run) {
     if (!check_run(script, figures)) return refused(ProofFault::NoGoal, "the run reaches no goal");
 
     Proof proof;
-    proof.run = cut_after(script, figures.passes);
+    proof.run = script_before_pass(script, figures.passes);
     proof.plain_text = plain_script_text(proof.run);
     std::string error;
     proof.code = run_code(proof.run, &error);

@@ -29,8 +29,8 @@ void check_decoded(std::string_view code) {
     std::string error;
     Script script;
     if (decode_run_code(code, text, error, &script)) {
-        check(text.size() <= RUN_CODE_MAX_TEXT);
-        check(script.passes() <= RUN_CODE_MAX_PASSES);
+        check(text.size() <= MAX_RUN_TEXT);
+        check(script.passes() <= MAX_RUN_PASSES);
         Script again;
         ScriptError parse_error;
         check(parse_script(text, again, parse_error) && again.passes() == script.passes());
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string error;
         const std::string code = run_code(script, &error);
         if (code.empty()) {
-            check(printable_line(error) && script.passes() > RUN_CODE_MAX_PASSES);
+            check(printable_line(error) && script.passes() > MAX_RUN_PASSES);
         } else {
             check(looks_like_run_code(code));
             std::string text;

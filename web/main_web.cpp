@@ -17,7 +17,8 @@
 #include "session/run_code.h"
 #include "shell/keeper.h"
 #include "shell/main_loop.h"
-#include "shell/session.h"
+#include "shell/overlay.h"
+#include "shell/window_game.h"
 #include "state/game_state.h"
 #include "texts/texts.h"
 
@@ -28,7 +29,7 @@ constexpr const char* RECORDS_FOLDER = "/records";
 
 unsigned passes = 0;
 bool started = false;
-GameSession session;  // a link's run, watched before the player takes over
+WindowGame window_game;  // a link's run, watched before the player takes over
 
 // The goals screen asks to share a kept run: the page makes its link (true once handed over).
 bool share_run(const Script& run, int goal_id) {
@@ -47,7 +48,7 @@ bool share_run(const Script& run, int goal_id) {
 bool told_goals_open = false;
 const Script* told_result_run = nullptr;
 void tell_shareable() {
-    const bool goals_open = keeper_goals_open();
+    const bool goals_open = overlay_goals_open();
     if (goals_open != told_goals_open) {
         told_goals_open = goals_open;
         EM_ASM({ if (Module.onGoalsOpen) Module.onGoalsOpen($0 !== 0); }, goals_open ? 1 : 0);
@@ -119,7 +120,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int tegularis_total_score() { return game.total_
 extern "C" EMSCRIPTEN_KEEPALIVE int tegularis_title_cursor() { return game.title_cursor; }
 extern "C" EMSCRIPTEN_KEEPALIVE float tegularis_player_x() { return game.player_x; }
 extern "C" EMSCRIPTEN_KEEPALIVE float tegularis_player_y() { return game.player_y; }
-extern "C" EMSCRIPTEN_KEEPALIVE int tegularis_goals_open() { return keeper_goals_open() ? 1 : 0; }
+extern "C" EMSCRIPTEN_KEEPALIVE int tegularis_goals_open() { return overlay_goals_open() ? 1 : 0; }
 // The device the texts name: 0 the keys, 1 a pad, 2 the touch buttons.
 extern "C" EMSCRIPTEN_KEEPALIVE int tegularis_prompt_device() { return static_cast<int>(prompt_device()); }
 
@@ -131,7 +132,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int tegularis_goals_found() {
 }
 extern "C" EMSCRIPTEN_KEEPALIVE void tegularis_open_goals(int touch) {
     if (touch != 0) set_prompt_device(PromptDevice::Touch);
-    keeper_open_goals();
+    overlay_open_goals();
 }
 
 // The page's language button: the texts of the next frame on are drawn in `code` ("ja",
@@ -175,7 +176,7 @@ int main(int argc, char** argv) {
             Script run;
             std::string text, error;
             if (decode_run_code(argv[i + 1], text, error, &run)) {
-                session.watch(std::move(run));
+                window_game.watch(std::move(run));
             } else {
                 EM_ASM({ if (Module.onBadRun) Module.onBadRun(UTF8ToString($0)); }, error.c_str());
             }
@@ -184,8 +185,8 @@ int main(int argc, char** argv) {
     if (std::string error; !keeper_open(RECORDS_FOLDER, error)) {
         EM_ASM({ console.error('tegularis: cannot keep records (' + UTF8ToString($0) + ')'); }, error.c_str());
     }
-    keeper_set_share(share_run);
-    sdl_set_pass_filter(&session);
+    overlay_set_share(share_run);
+    sdl_set_pass_filter(&window_game);
     // The canvas is there at once: the window opens (and the drawing path warms up) while
     // the font is still on its way; the game starts in the first frame that finds the font.
     if (sdl_open_window_ahead() != 0) {

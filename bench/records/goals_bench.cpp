@@ -12,7 +12,9 @@
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "session/run_code.h"
+#include "shell/check_run.h"
 #include "shell/keeper.h"
+#include "shell/overlay.h"
 
 namespace {
 
@@ -47,7 +49,7 @@ int main() {
     keeper_open(folder, error);  // reads and checks every kept run, as the game's start does
     const double load = ms_since(start);
     const auto open = std::chrono::steady_clock::now();
-    keeper_open_goals();
+    overlay_open_goals();
     GoalsScreen screen;
     goals_screen_draw(screen, *keeper_records());
     const double opening = ms_since(open);

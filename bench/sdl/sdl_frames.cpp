@@ -18,11 +18,11 @@
 
 #include "../room5.h"
 #include "platform/platform.h"
-#include "screens/title.h"
 #include "sdl/sdl_platform.h"
-#include "shell/main_loop.h"
-#include "shell/session.h"
+#include "screens/title.h"
+#include "shell/window_game.h"
 #include "state/game_state.h"
+#include "shell/main_loop.h"
 
 extern char** environ;
 
@@ -104,7 +104,7 @@ int frame_costs() {
     std::printf("(room 5 started again %d times; %zu texts cached)\n", restarts, sdl_cached_texts());
     std::printf("CPU share of one core while playing: %.1f %%\n", 100.0 * room.cpu_ms_per_frame / room.wall_ms_per_frame);
 
-    // The same frames with --record: the session sees every pass's input and writes the file.
+    // The same frames with --record: the record-and-watch glue sees every pass's input and writes the file.
     char folder[] = "/tmp/tegularis-bench-XXXXXX";
     if (mkdtemp(folder) == nullptr) return 1;
     const std::string file = std::string(folder) + "/run.txt";
@@ -112,9 +112,9 @@ int frame_costs() {
     command.record_path = file;
     Cost recorded{};
     {
-        GameSession session;
-        if (session.prepare(command) != 0) return 1;
-        sdl_set_pass_filter(&session);
+        WindowGame window_game;
+        if (window_game.prepare(command) != 0) return 1;
+        sdl_set_pass_filter(&window_game);
         game = start;
         recorded = measure([&start, &restarts] {
             if (game.scene != Play || game.room != 5) {
@@ -124,26 +124,26 @@ int frame_costs() {
             run_pass();
         });
         sdl_set_pass_filter(nullptr);
-        if (session.finish() != 0) return 1;
+        if (window_game.finish() != 0) return 1;
         print("room 5 with EasyMode, --record", recorded, empty);
         std::printf("--record adds %+.3f ms CPU/frame (%+.1f %%)\n", recorded.cpu_ms_per_frame - room.cpu_ms_per_frame,
                     100.0 * (recorded.cpu_ms_per_frame - room.cpu_ms_per_frame) / room.cpu_ms_per_frame);
     }
     {
         // The recording's own work, alone: one pass's input turned into a line and counted.
-        GameSession session;
+        WindowGame window_game;
         std::remove(file.c_str());
-        if (session.prepare(command) != 0) return 1;
+        if (window_game.prepare(command) != 0) return 1;
         PassInput input;
         constexpr int PASSES = 1000000;
         const double t0 = seconds(CLOCK_THREAD_CPUTIME_ID);
         for (int i = 0; i < PASSES; ++i) {
             input.keys[KEY_RIGHT] = static_cast<std::uint8_t>((i / 7) % 2);  // a new line every 7 passes
             input.pad = (i / 13) % 2 != 0 ? PAD_BUTTON1 : 0;
-            session.on_pass(input);
+            window_game.on_pass(input);
         }
         const double per_pass_us = (seconds(CLOCK_THREAD_CPUTIME_ID) - t0) * 1e6 / PASSES;
-        if (session.finish() != 0) return 1;
+        if (window_game.finish() != 0) return 1;
         std::printf("the recording's own work: %.3f us CPU per pass (a new line every few passes)\n", per_pass_us);
     }
     std::remove(file.c_str());

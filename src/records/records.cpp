@@ -84,7 +84,7 @@ std::string kept_run_text(const KeptRun& run) {
 }
 
 bool parse_kept_run(std::string_view text, KeptRun& run, std::string& error) {
-    if (text.size() > MAX_RECORD_BYTES) {
+    if (text.size() > MAX_RUN_TEXT) {
         error = "larger than a kept run can be";
         return false;
     }
@@ -112,7 +112,7 @@ bool parse_kept_run(std::string_view text, KeptRun& run, std::string& error) {
         error = "line " + std::to_string(script_error.line) + ": " + script_error.message;
         return false;
     }
-    if (run.script.passes() > MAX_KEPT_PASSES) {
+    if (run.script.passes() > MAX_RUN_PASSES) {
         error = "longer than ten hours of play";
         return false;
     }

@@ -14,9 +14,6 @@
 #include "session/script.h"
 
 constexpr int GOAL_COUNT = 20;
-// A kept run longer than ten hours of play, or a file over 1 MiB, is not a run of the game's.
-constexpr std::uint64_t MAX_KEPT_PASSES = 60ull * 60 * 60 * 10;
-constexpr std::size_t MAX_RECORD_BYTES = 1u << 20;
 
 // What a run reaches: the goal and the result screen's figures, and how many passes it takes
 // from the title menu to the pass that touches the goal.

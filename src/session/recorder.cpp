@@ -65,9 +65,11 @@ void ScriptRecorder::add_pass(ScriptKeys keys, std::int64_t now_ms) {
         buffer_ = std::string("# Recorded by tegularis ") + TEGULARIS_VERSION + ": one pass per line; `tegularis-replay " +
                   "FILE` plays it again.\n";
     }
-    if (pending_.count != 0 && (pending_.keys != keys || pending_.count == MAX_REPEAT)) end_pending_line();
-    if (pending_.count == 0) pending_.keys = keys;
-    ++pending_.count;
+    const ScriptLine pass{1, keys};
+    if (pending_.count == 0 || !join_passes(pending_, pass)) {
+        end_pending_line();
+        pending_ = pass;
+    }
     if (now_ms - last_write_ms_ >= FLUSH_EVERY_MS) write_out(now_ms);
 }
 

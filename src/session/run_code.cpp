@@ -14,7 +14,7 @@ constexpr std::uint32_t CODE_VERSION = 1;
 constexpr std::size_t CHECKSUM_BYTES = 4;
 // The longest packed run a code of the limits can hold: deflate never grows a text by
 // more than its stored blocks' headers. Anything longer is refused before decoding.
-constexpr std::size_t MAX_PACKED = RUN_CODE_MAX_TEXT + RUN_CODE_MAX_TEXT / 64 + 64;
+constexpr std::size_t MAX_PACKED = MAX_RUN_TEXT + MAX_RUN_TEXT / 64 + 64;
 constexpr std::size_t MAX_CODE_CHARS = (MAX_PACKED + CHECKSUM_BYTES) / 3 * 4 + 4;
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -114,19 +114,19 @@ Unpacked inflate_run(std::string_view bytes, std::string& text, std::size_t& use
     stream.avail_in = static_cast<uInt>(bytes.size());
     Unpacked result = Unpacked::Damaged;
     for (;;) {
-        if (text.size() > RUN_CODE_MAX_TEXT) {
+        if (text.size() > MAX_RUN_TEXT) {
             result = Unpacked::TooBig;
             break;
         }
         const std::size_t old = text.size();
-        const std::size_t room = std::min<std::size_t>(1 << 16, RUN_CODE_MAX_TEXT + 1 - old);
+        const std::size_t room = std::min<std::size_t>(1 << 16, MAX_RUN_TEXT + 1 - old);
         text.resize(old + room);
         stream.next_out = reinterpret_cast<Bytef*>(text.data() + old);
         stream.avail_out = static_cast<uInt>(room);
         const int status = inflate(&stream, Z_NO_FLUSH);
         text.resize(old + room - stream.avail_out);
         if (status == Z_STREAM_END) {
-            result = text.size() > RUN_CODE_MAX_TEXT ? Unpacked::TooBig : Unpacked::Whole;
+            result = text.size() > MAX_RUN_TEXT ? Unpacked::TooBig : Unpacked::Whole;
             break;
         }
         if (status == Z_OK) continue;
@@ -150,11 +150,7 @@ std::string plain_script_text(const Script& script) {
     std::string text;
     ScriptLine pending{0, 0};
     for (const ScriptLine& line : script.lines) {
-        if (pending.count != 0 && line.keys == pending.keys &&
-            std::uint64_t{pending.count} + line.count <= MAX_REPEAT) {
-            pending.count += line.count;
-            continue;
-        }
+        if (pending.count != 0 && join_passes(pending, line)) continue;
         if (pending.count != 0) append_script_line(text, pending);
         pending = line;
     }
@@ -167,9 +163,9 @@ std::string run_code(const Script& script, std::string* error) {
         if (error != nullptr) *error = sentence;
         return std::string();
     };
-    if (script.passes() > RUN_CODE_MAX_PASSES) return fail("the run is longer than 10 hours of play, too long for a code");
+    if (script.passes() > MAX_RUN_PASSES) return fail("the run is longer than 10 hours of play, too long for a code");
     const std::string text = plain_script_text(script);
-    if (text.size() > RUN_CODE_MAX_TEXT) return fail("the run's script is over 1 MiB, too long for a code");
+    if (text.size() > MAX_RUN_TEXT) return fail("the run's script is over 1 MiB, too long for a code");
 
     z_stream stream{};
     if (deflateInit2(&stream, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK) return fail("cannot pack the run");
@@ -240,7 +236,7 @@ bool decode_run_code(std::string_view code_or_link, std::string& script_text, st
         return refuse(error, concat("this run code holds no run: line ", std::to_string(parse_error.line), ": ",
                                     parse_error.message));
     }
-    if (parsed.passes() > RUN_CODE_MAX_PASSES) return refuse(error, "this run is longer than 10 hours of play");
+    if (parsed.passes() > MAX_RUN_PASSES) return refuse(error, "this run is longer than 10 hours of play");
     script_text = std::move(text);
     if (script != nullptr) *script = std::move(parsed);
     return true;

@@ -30,15 +30,12 @@
 
 constexpr std::string_view RUN_CODE_PREFIX = "tgr1:";
 constexpr std::string_view RUN_LINK_MARK = "#run=";
-// A code unpacks to at most this much script text...
-constexpr std::size_t RUN_CODE_MAX_TEXT = 1 << 20;
-// ...and asks for at most 10 hours of play, at 60 passes a second.
-constexpr std::uint64_t RUN_CODE_MAX_PASSES = 60ull * 60 * 60 * 10;
+// A code unpacks to at most MAX_RUN_TEXT of script text, asking for at most MAX_RUN_PASSES.
 
 // The plain script text of a run, as a code carries it.
 std::string plain_script_text(const Script& script);
 
-// The code of a run. Empty when it cannot travel as one (longer than the limits above);
+// The code of a run. Empty when it cannot travel as one (longer than the limits of a run);
 // then `error`, when given, says why in one sentence.
 std::string run_code(const Script& script, std::string* error = nullptr);
 // The same from a script's text, as --record writes it and the records keep it. Empty

@@ -156,6 +156,42 @@ std::uint64_t Script::passes() const {
     return total;
 }
 
+bool join_passes(ScriptLine& line, const ScriptLine& more) {
+    if (line.keys != more.keys || std::uint64_t{line.count} + more.count > MAX_REPEAT) return false;
+    line.count += more.count;
+    return true;
+}
+
+void append_passes(Script& script, const ScriptLine& passes) {
+    if (!script.lines.empty() && join_passes(script.lines.back(), passes)) return;
+    script.lines.push_back(passes);
+}
+
+Script script_from_pass(const Script& script, std::uint64_t first) {
+    Script part;
+    std::uint64_t at = 0;  // the first pass of the line
+    for (const ScriptLine& line : script.lines) {
+        const std::uint64_t end = at + line.count;
+        if (end > first) {
+            const std::uint64_t skip = first > at ? first - at : 0;
+            part.lines.push_back(ScriptLine{static_cast<std::uint32_t>(line.count - skip), line.keys});
+        }
+        at = end;
+    }
+    return part;
+}
+
+Script script_before_pass(const Script& script, std::uint64_t first) {
+    Script part;
+    for (const ScriptLine& line : script.lines) {
+        if (first == 0) break;
+        const std::uint32_t count = line.count < first ? line.count : static_cast<std::uint32_t>(first);
+        part.lines.push_back(ScriptLine{count, line.keys});
+        first -= count;
+    }
+    return part;
+}
+
 bool parse_script(std::string_view text, Script& out, ScriptError& error) {
     out.lines.clear();
     std::uint64_t number = 0;

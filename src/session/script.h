@@ -1,6 +1,7 @@
 // The game's replay scripts, written by --record and played by --watch in the window, by
 // the replay tool and by the route search: one main-loop pass per line, the keys held in
-// that pass, an optional repeat count. The one table of tokens, the parser and the writer;
+// that pass, an optional repeat count. The one table of tokens, the parser and the writer,
+// the walk through a script pass by pass, the append of passes, and the limits of a run;
 // no game code runs here.
 #pragma once
 
@@ -50,6 +51,11 @@ extern const ScriptKeyInfo SCRIPT_KEYS[SCRIPT_KEY_COUNT];
 
 constexpr std::uint32_t MAX_REPEAT = 10000000;
 
+// The longest run the game takes from anyone (a run code, a kept record): ten hours of play
+// at 60 passes a second, in at most 1 MiB of script text.
+constexpr std::uint64_t MAX_RUN_PASSES = 60ull * 60 * 60 * 10;
+constexpr std::size_t MAX_RUN_TEXT = 1u << 20;
+
 // One script line: `count` passes holding `keys` (ScriptKey bits; 0 = nothing held).
 struct ScriptLine {
     std::uint32_t count = 1;
@@ -60,6 +66,47 @@ struct Script {
     std::vector<ScriptLine> lines;
     // Passes the whole script asks for (lines times their counts).
     std::uint64_t passes() const;
+};
+
+// Joins `more` to the end of `line` when they hold the same keys and the count stays within
+// MAX_REPEAT: true when joined, else `line` is as it was.
+bool join_passes(ScriptLine& line, const ScriptLine& more);
+// Appends passes to a script, on its last line when join_passes can.
+void append_passes(Script& script, const ScriptLine& passes);
+// The passes of `script` from `first` (0-based) to its end, and those before it.
+Script script_from_pass(const Script& script, std::uint64_t first);
+Script script_before_pass(const Script& script, std::uint64_t first);
+
+// A walk through a script, pass by pass: the line in force and the passes left of it. The
+// script must outlive the cursor and stay as it is.
+class ScriptCursor {
+public:
+    ScriptCursor() = default;
+    explicit ScriptCursor(const Script& script) : script_(&script) {}
+
+    // The keys of the next pass; false once every pass has been given.
+    bool next(ScriptKeys& keys) {
+        if (left_ == 0) {
+            if (script_ == nullptr || line_ == script_->lines.size()) return false;
+            left_ = script_->lines[line_++].count;
+            began_ = true;
+        } else {
+            began_ = false;
+        }
+        --left_;
+        keys = script_->lines[line_ - 1].keys;
+        return true;
+    }
+    // Whether the pass next gave is the first of its line (the keys may have changed).
+    bool line_began() const { return began_; }
+    // Whether a pass is left.
+    bool passes_left() const { return left_ != 0 || (script_ != nullptr && line_ < script_->lines.size()); }
+
+private:
+    const Script* script_ = nullptr;
+    std::size_t line_ = 0;   // the line after the one in force
+    std::uint32_t left_ = 0;  // passes left of the line in force
+    bool began_ = false;
 };
 
 struct ScriptError {

@@ -1,16 +1,13 @@
-// The player's runs noted pass by pass and kept when they reach a goal, the goals screen and
-// watching a kept run. A run is kept from the title menu where the player started it when
-// replaying that part alone reaches the same result; otherwise from the program's start.
+// Keeping the player's runs: every pass noted, and a run that reaches a goal kept from the
+// title menu where the player started it when replaying that part alone reaches the same
+// result; otherwise from the program's start.
 #include "shell/keeper.h"
 
 #include <memory>
 
 #include "files/record_files.h"
-#include "goals/goals_screen.h"
 #include "platform/platform.h"
-#include "screens/result.h"
-#include "shell/main_loop.h"
-#include "state/game_state.h"
+#include "shell/check_run.h"
 
 namespace {
 
@@ -27,45 +24,14 @@ struct Keeper {
     int last_scene = Title;
     bool own_result = false;  // the result screen on show is of the player's own run
     Script last_run;          // the player's latest run to a goal that replays alone
-
-    // The goals screen, and a kept run being watched from it.
-    bool goals_open = false;
-    GoalsScreen goals;
-    bool watching = false;
-    GameState paused{};  // the game as the player left it
-    Script watched;
-    std::size_t watched_line = 0;
-    std::uint32_t watched_left = 0;  // passes left of the watched line in force
-    int esc_held = 0;
-    ShareRun share = nullptr;
+    // The player's last pass.
+    GameState before_last_pass{};
+    ScriptKeys last_pass_keys = 0;
 };
 
 Keeper& keeper() {
     static Keeper state;
     return state;
-}
-
-void note_keys(Script& script, ScriptKeys keys) {
-    if (!script.lines.empty() && script.lines.back().keys == keys && script.lines.back().count < MAX_REPEAT) {
-        ++script.lines.back().count;
-    } else {
-        script.lines.push_back(ScriptLine{1, keys});
-    }
-}
-
-// The passes from `first` (0-based) to the end.
-Script passes_from(const Script& script, std::uint64_t first) {
-    Script part;
-    std::uint64_t at = 0;
-    for (const ScriptLine& line : script.lines) {
-        const std::uint64_t end = at + line.count;
-        if (end > first) {
-            const std::uint64_t skip = first > at ? first - at : 0;
-            part.lines.push_back(ScriptLine{static_cast<std::uint32_t>(line.count - skip), line.keys});
-        }
-        at = end;
-    }
-    return part;
 }
 
 // The keys the game read this pass, as a script line holds them.
@@ -77,24 +43,12 @@ ScriptKeys pass_keys() {
     return script_keys_of(table, read_pad(PAD_KEYBOARD_AND_PAD1));
 }
 
-RunFigures figures_now(std::uint64_t passes) {
-    RunFigures f;
-    f.goal_id = game.goal_id;
-    f.goal_score = game.goal_score;
-    f.continues = game.continues;
-    f.play_frames = game.play_frames;
-    f.total_score = game.total_score;
-    f.passes = passes;
-    return f;
-}
-
-// The player's run reached a goal this pass: keep it, from the latest title menu when that
-// part alone gives the same result, else from the program's start (never with a script's
-// passes in it).
+// The player's run reached a goal this pass: keep it from pass `start` when that part alone
+// replays to the same result.
 bool keep_run_from(std::uint64_t start) {
     Keeper& k = keeper();
-    const Script run = passes_from(k.played, start);
-    const RunFigures live = figures_now(k.passes - start);
+    const Script run = script_from_pass(k.played, start);
+    const RunFigures live = run_figures(k.passes - start);
     RunFigures replayed;
     if (!check_run(run, replayed) || !(replayed == live)) return false;
     k.records->keep(run, live, today_date());
@@ -102,102 +56,14 @@ bool keep_run_from(std::uint64_t start) {
     return true;
 }
 
+// From the latest title menu, else from the program's start; never with a script's passes
+// in it.
 void keep_run() {
     Keeper& k = keeper();
     k.last_run = Script{};
     if (k.last_watched > k.title_start) return;  // a script played part of this game
     if (keep_run_from(k.title_start)) return;
     if (k.title_start != 0 && k.last_watched == 0) keep_run_from(0);
-}
-
-// After the game's pass: note its keys, and keep the run when it reached a goal.
-void note_pass() {
-    Keeper& k = keeper();
-    const int before = k.last_scene;  // the scene this pass began in
-    k.last_scene = game.scene;
-    if (before == Title && !k.in_title) k.title_start = k.passes;
-    k.in_title = before == Title;
-    note_keys(k.played, pass_keys());
-    ++k.passes;
-    if (k.watched_now) k.last_watched = k.passes;
-    k.watched_now = false;
-    // The hint to the goals screen shows on the result screen of the player's own run.
-    k.own_result = game.scene == Result && (before == Result ? k.own_result : k.last_watched <= k.title_start);
-    if (before == Play && game.scene == Result) keep_run();
-}
-
-void start_watching(const KeptRun& run) {
-    Keeper& k = keeper();
-    k.paused = game;
-    game = initial_game_state();
-    k.watched = run.script;
-    k.watched_line = 0;
-    k.watched_left = 0;
-    k.watching = true;
-    k.goals_open = false;
-    k.esc_held = is_key_down(KEY_ESC) != 0 ? 2 : 0;
-    release_held_keys();
-}
-
-void stop_watching() {
-    Keeper& k = keeper();
-    game = k.paused;
-    k.watching = false;
-    k.goals_open = true;
-    goals_screen_open(k.goals);
-    release_held_keys();
-}
-
-// A pass of a watched run: the run's keys while it lasts, then its last picture until the
-// player is done with it; Esc ends it at any time.
-void watching_pass() {
-    Keeper& k = keeper();
-    const bool esc = is_key_down(KEY_ESC) != 0;
-    k.esc_held = esc ? (k.esc_held < 2 ? k.esc_held + 1 : 2) : 0;
-    if (k.esc_held == 1) {
-        stop_watching();
-        return;
-    }
-    if (k.watched_left == 0 && k.watched_line < k.watched.lines.size()) {
-        k.watched_left = k.watched.lines[k.watched_line].count;
-        ++k.watched_line;
-    }
-    if (k.watched_left == 0 || game.scene == Result) {
-        // The run has ended on its result screen: it stays until Enter, Esc or Tab.
-        if (is_key_down(KEY_ENTER) != 0 || is_key_down(KEY_TAB) != 0) stop_watching();
-        return;
-    }
-    --k.watched_left;
-    std::uint8_t keys[KEY_COUNT] = {};
-    const int pad = set_key_table(k.watched.lines[k.watched_line - 1].keys, keys);
-    if (clear_frame() != 0) return;
-    script_input_begin(false);
-    script_input_keys(keys, pad);
-    run_pass();
-    script_input_end();
-}
-
-void goals_pass() {
-    Keeper& k = keeper();
-    switch (goals_screen_input(k.goals, *k.records)) {
-        case GoalsAction::Close:
-            k.goals_open = false;
-            release_held_keys();
-            return;
-        case GoalsAction::Watch:
-            if (const KeptRun* run = goals_screen_run(k.goals, *k.records)) {
-                start_watching(*run);
-                return;
-            }
-            break;
-        case GoalsAction::Copy:
-            if (const KeptRun* run = goals_screen_run(k.goals, *k.records); run != nullptr && k.share != nullptr &&
-                                                                            k.share(run->script, run->figures.goal_id))
-                k.goals.copied = COPIED_NOTE_PASSES;
-            break;
-        case GoalsAction::Stay: break;
-    }
-    goals_screen_draw(k.goals, *k.records);
 }
 
 }  // namespace
@@ -215,68 +81,45 @@ void keeper_close() { keeper() = Keeper{}; }
 
 const Records* keeper_records() { return keeper().records.get(); }
 
+void keeper_refresh_records() {
+    if (Records* records = keeper().records.get()) records->refresh();
+}
+
 void keeper_mark_watched() { keeper().watched_now = true; }
-void keeper_set_share(ShareRun share) { keeper().share = share; }
-bool keeper_goals_open() { return keeper().goals_open; }
+
+void keeper_before_pass() {
+    Keeper& k = keeper();
+    if (k.records != nullptr) k.before_last_pass = game;
+}
+
+void keeper_after_pass() {
+    Keeper& k = keeper();
+    if (k.records == nullptr) return;
+    const int before = k.last_scene;  // the scene this pass began in
+    k.last_scene = game.scene;
+    if (before == Title && !k.in_title) k.title_start = k.passes;
+    k.in_title = before == Title;
+    k.last_pass_keys = pass_keys();
+    append_passes(k.played, ScriptLine{1, k.last_pass_keys});
+    ++k.passes;
+    if (k.watched_now) k.last_watched = k.passes;
+    k.watched_now = false;
+    // The hint to the goals screen shows on the result screen of the player's own run.
+    k.own_result = game.scene == Result && (before == Result ? k.own_result : k.last_watched <= k.title_start);
+    if (before == Play && game.scene == Result) keep_run();
+}
+
+bool keeper_last_pass(GameState& before, ScriptKeys& keys) {
+    const Keeper& k = keeper();
+    if (k.passes == 0) return false;
+    before = k.before_last_pass;
+    keys = k.last_pass_keys;
+    return true;
+}
+
+bool keeper_own_result() { return keeper().own_result; }
 
 const Script* keeper_result_run() {
     const Keeper& k = keeper();
     return k.own_result && !k.last_run.lines.empty() ? &k.last_run : nullptr;
-}
-
-void keeper_open_goals() {
-    Keeper& k = keeper();
-    if (k.records == nullptr || k.goals_open || k.watching) return;
-    k.records->refresh();
-    k.goals_open = true;
-    goals_screen_open(k.goals);
-}
-
-bool check_run(const Script& script, RunFigures& figures) {
-    const GameState saved = game;
-    game = initial_game_state();
-    script_input_begin(true);
-    std::uint8_t keys[KEY_COUNT] = {};
-    std::uint64_t passes = 0;
-    bool reached = false;
-    for (const ScriptLine& line : script.lines) {
-        const int pad = set_key_table(line.keys, keys);
-        script_input_keys(keys, pad);
-        for (std::uint32_t n = 0; n < line.count && !reached; ++n) {
-            const int before = game.scene;
-            run_pass();
-            ++passes;
-            reached = before == Play && game.scene == Result;
-        }
-        if (reached) break;
-    }
-    script_input_end();
-    if (reached) figures = figures_now(passes);
-    game = saved;
-    return reached;
-}
-
-bool keeper_pass() {
-    Keeper& k = keeper();
-    if (k.records != nullptr) {
-        if (k.watching) {
-            watching_pass();
-            return true;
-        }
-        if (!k.goals_open && is_key_down(KEY_TAB) != 0) {
-            keeper_open_goals();
-            goals_screen_draw(k.goals, *k.records);
-            return true;
-        }
-        if (k.goals_open) {
-            goals_pass();
-            return true;
-        }
-    }
-    if (clear_frame() != 0) return false;
-    run_pass();
-    if (k.records == nullptr) return true;
-    note_pass();
-    if (k.own_result) goals_hint_draw();
-    return true;
 }

@@ -1,6 +1,6 @@
 // The game's entry point: its options, then the game in its window over the SDL platform,
 // recorded or watched as the options ask.
-#include "shell/session.h"
+#include "shell/window_game.h"
 #include "shell/command_line.h"
 
 int main(int argc, char** argv) {

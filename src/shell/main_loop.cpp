@@ -1,4 +1,5 @@
-// The main loop: pump, clear, count keys, input step, drawing step, present.
+// The main loop: one pass read top to bottom, from the present of the last frame to the
+// keeping of the player's run; the game's pass within it.
 #include "shell/main_loop.h"
 
 #include "platform/platform.h"
@@ -6,7 +7,9 @@
 #include "screens/gameover.h"
 #include "screens/result.h"
 #include "screens/title.h"
+#include "goals/goals_screen.h"
 #include "shell/keeper.h"
+#include "shell/overlay.h"
 #include "state/game_state.h"
 
 namespace {
@@ -44,6 +47,33 @@ void drawing_step() {
     }
 }
 
+// A pass of the game with a script's keys in place of the player's, drawn (the player's
+// keys wait untouched).
+void scripted_pass(ScriptKeys keys) {
+    std::uint8_t table[KEY_COUNT] = {};
+    const int pad = set_key_table(keys, table);
+    if (clear_frame() != 0) return;
+    script_input_begin(false);
+    script_input_keys(table, pad);
+    run_pass();
+    script_input_end();
+}
+
+// The picture of the player's last pass drawn again, from the game as it stood before that
+// pass and the keys it read (nothing at all before the first); the game stays as it is.
+void draw_players_last_pass() {
+    GameState before{};
+    ScriptKeys keys = 0;
+    if (!keeper_last_pass(before, keys)) {
+        clear_frame();
+        return;
+    }
+    const GameState now = game;
+    game = before;
+    scripted_pass(keys);
+    game = now;
+}
+
 }  // namespace
 
 void run_pass() {
@@ -64,9 +94,33 @@ bool game_start() {
 }
 
 bool game_pass() {
-    // The first present comes before anything is drawn.
+    // 1. Present the last pass's picture (the first present comes before anything is
+    //    drawn), then take in the window's events.
     if (present_frame() != 0 || pump_messages() != 0) return false;
-    return keeper_pass();
+
+    // 2. The goals screen or a watched run, over the paused game: the player's pass runs
+    //    only while neither is open.
+    const OverlayPass over = overlay_pass();
+    switch (over.under) {
+        case Under::Nothing: return true;
+        case Under::WatchedRun: scripted_pass(over.keys); return true;
+        case Under::PlayersScene:
+            draw_players_last_pass();
+            overlay_draw();
+            return true;
+        case Under::Game: break;
+    }
+
+    // 3. The player's pass, on a cleared frame.
+    keeper_before_pass();
+    if (clear_frame() != 0) return false;
+    run_pass();
+
+    // 4. Its keys noted and the run kept when it reached a goal; the key of the goals screen
+    //    under the result screen of the player's own run.
+    keeper_after_pass();
+    if (keeper_own_result()) goals_hint_draw();
+    return true;
 }
 
 int game_end() {

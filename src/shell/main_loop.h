@@ -1,5 +1,5 @@
-// Start-up, the main loop (one pass per presented frame), the key hold counters, the
-// scene dispatch and shutdown. Shared by the game and the replay tool.
+// Start-up, the main loop (one pass per presented frame, its steps in order), the key hold
+// counters, the scene dispatch and shutdown. Shared by the game and the replay tool.
 #pragma once
 
 // Runs the game until the window closes or the result screen quits. Returns the process
@@ -11,12 +11,14 @@ int run_game();
 // Opens the platform and the window: true, or false (with the platform ended again) when
 // it cannot start.
 bool game_start();
-// One pass of the main loop: present the last frame, pump the window's events, clear, then
-// run_pass. False once the loop has ended (the window closed, or the game quit).
+// One pass of the main loop: present the last frame, pump the window's events, then the
+// overlay's pass (the goals screen, a watched run) or the player's: the frame cleared,
+// run_pass, the run kept. False once the loop has ended (the window closed, or the game quit).
 bool game_pass();
 // Ends the platform; returns the exit status of a game that started.
 int game_end();
 
-// One pass's middle: count the keys, run the scene's input step, then the drawing step of
-// the scene that holds after it. run_game wraps it in pump, clear and present.
+// The game's pass: count the keys, run the scene's input step, then the drawing step of
+// the scene that holds after it. game_pass runs it between clear and present; check_run
+// runs it unseen.
 void run_pass();

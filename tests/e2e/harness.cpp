@@ -1,4 +1,4 @@
-// The game as its main runs it (the same options, session and main loop), with two things
+// The game as its main runs it (the same options, record-and-watch glue and main loop), with two things
 // only the end-to-end tests need: a trace of the state after every pass, in the replay
 // tool's lines, and a virtual game pad worked by commands appended to a file while the
 // game runs. Built for the tests only; the game itself has neither.
@@ -19,7 +19,7 @@
 
 #include "sdl/sdl_platform.h"
 #include "replay/trace.h"
-#include "shell/session.h"
+#include "shell/window_game.h"
 #include "shell/command_line.h"
 #include "state/game_state.h"
 #include "shell/main_loop.h"
@@ -100,15 +100,15 @@ int main(int argc, char** argv) {
     const GameCommand command = parse_game_command(static_cast<int>(args.size()), args.data());
     if (command.action != GameCommand::Play) return answer_game_command(command);
 
-    GameSession session;
-    if (const int status = session.prepare(command); status != 0) return status;
+    WindowGame window_game;
+    if (const int status = window_game.prepare(command); status != 0) return status;
     std::FILE* trace = std::fopen(argv[1], "w");
     CommandFile commands(argv[2]);
     if (trace == nullptr || !commands.ok()) {
         std::fprintf(stderr, "tegularis_e2e_harness: cannot open %s or %s\n", argv[1], argv[2]);
         return 2;
     }
-    sdl_set_pass_filter(&session);
+    sdl_set_pass_filter(&window_game);
     if (!game_start()) return 1;
     VirtualPad pad;
     if (!pad.attach()) {
@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
     pad.detach();
     const int status = game_end();
     sdl_set_pass_filter(nullptr);
-    const int recording = session.finish();
+    const int recording = window_game.finish();
     if (std::fclose(trace) != 0) return 1;
     return status != 0 ? status : recording;
 }

@@ -14,7 +14,9 @@
 #include "screens/title.h"
 #include "sdl/sdl_draw_shot.h"
 #include "session/run_code.h"
+#include "shell/check_run.h"
 #include "shell/keeper.h"
+#include "shell/overlay.h"
 #include "texts/texts.h"
 
 int main(int argc, char** argv) {
@@ -53,7 +55,7 @@ int main(int argc, char** argv) {
     if (shot.empty()) return 0;
     headless_record_draws(true);
     title_draw();
-    keeper_open_goals();
+    overlay_open_goals();
     goals_screen_draw(GoalsScreen{}, *keeper_records());
     if (!write_frame_png(headless_draws(), shot, error)) {
         std::fprintf(stderr, "tegularis_make_records: %s\n", error.c_str());

@@ -22,7 +22,7 @@ set(FLOORS
   src/platform
   src/sdl
   # The game, from its ground floor (the state) to its top (the shell: the main loop, the
-  # command line, the window's session).
+  # command line, the window's game).
   src/state
   src/world
   src/screens
@@ -33,10 +33,6 @@ set(FLOORS
   src/shell
   # The programs on top of the game: the board proves, ranks and serves runs.
   board)
-
-# Pairs that include each other today and are being untied; each must still do so, so that
-# the line goes once they no longer do.
-set(INCLUDING_EACH_OTHER_FOR_NOW "shell/keeper shell/main_loop")
 
 if(NOT IS_DIRECTORY "${ROOT}/src")
   message(FATAL_ERROR "no src/ under '${ROOT}' (run with -DROOT=<the project>)")
@@ -133,18 +129,8 @@ foreach(unit ${units})
 endforeach()
 list(REMOVE_DUPLICATES pairs)
 foreach(pair ${pairs})
-  if(NOT pair IN_LIST INCLUDING_EACH_OTHER_FOR_NOW)
-    string(REPLACE " " " and " text "${pair}")
-    list(APPEND faults "${text} include each other")
-  endif()
-endforeach()
-foreach(pair ${INCLUDING_EACH_OTHER_FOR_NOW})
-  string(REPLACE " " ";" both "${pair}")
-  list(GET both 0 first)
-  list(GET both 1 second)
-  if(first IN_LIST units AND second IN_LIST units AND NOT pair IN_LIST pairs)
-    list(APPEND faults "${pair} no longer include each other: take them off INCLUDING_EACH_OTHER_FOR_NOW")
-  endif()
+  string(REPLACE " " " and " text "${pair}")
+  list(APPEND faults "${text} include each other")
 endforeach()
 
 if(faults)

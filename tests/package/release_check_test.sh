@@ -16,8 +16,8 @@ git clone -q --shared "$root" "$clone"
 git -C "$clone" checkout -q --detach "$2"
 base=$(git -C "$clone" rev-parse HEAD)
 metainfo=data/org.tegularis.Tegularis.metainfo.xml
-version=$(sed -n 's/^project(tegularis VERSION \([0-9.]*\) .*/\1/p' "$clone/CMakeLists.txt")
 . "$root/scripts/lib/releases.sh"
+version=$(project_version <"$clone/CMakeLists.txt")
 previous=$(earlier_releases <"$clone/NEWS.md" | sed -n '1s/.* //p')
 earliest=$(earlier_releases <"$clone/NEWS.md" | sed -n '$s/.* //p')
 

@@ -23,6 +23,7 @@
 #include "json_reader.h"
 #include "platform/platform.h"
 #include "replay/replay_run.h"
+#include "session/run_code.h"
 #include "session/script.h"
 #include "replay/settings.h"
 #include "replay/trace.h"
@@ -46,21 +47,6 @@ std::vector<std::string> run_lines(const Script& script, ReplayOptions options =
                         first_pass);
     EXPECT_EQ(run_replay(driver, options), 0);
     return lines;
-}
-
-// The script without its first `skip` passes.
-Script drop_passes(const Script& script, std::uint64_t skip) {
-    Script rest;
-    for (ScriptLine line : script.lines) {
-        if (skip >= line.count) {
-            skip -= line.count;
-            continue;
-        }
-        line.count -= static_cast<std::uint32_t>(skip);
-        skip = 0;
-        rest.lines.push_back(line);
-    }
-    return rest;
 }
 
 // A game-like script: into play, runs and jumps both ways, takes abilities, gives up and
@@ -234,6 +220,71 @@ TEST(ScriptWrite, LinesAndInputsReadBackTheSame) {
                 EXPECT_EQ(again[key.key_code], table[key.key_code]) << c.name << " " << key.token;
             }
         }
+    }
+}
+
+// Passes appended one by one, or a line at a time, share a line while the keys stay and
+// the count fits; a cursor gives them back pass by pass, saying where each line begins; a
+// script from a later pass starts inside its line, and the part before it ends there.
+TEST(ScriptWalk, AppendedPassesComeBackPassByPass) {
+    Script script;
+    for (ScriptKeys keys : {ScriptKeys{ScriptRight}, ScriptKeys{ScriptRight}, ScriptKeys{ScriptZ}, 0u, 0u, 0u})
+        append_passes(script, ScriptLine{1, keys});
+    append_passes(script, ScriptLine{MAX_REPEAT - 3, 0});  // fills the last line to the largest count
+    append_passes(script, ScriptLine{1, 0});               // one more starts a line of its own
+    append_passes(script, ScriptLine{2, ScriptZ});
+    const std::vector<std::pair<std::uint32_t, ScriptKeys>> lines = {
+        {2, ScriptRight}, {1, ScriptZ}, {MAX_REPEAT, 0}, {1, 0}, {2, ScriptZ}};
+    ASSERT_EQ(script.lines.size(), lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(script.lines[i].count, lines[i].first) << "line " << i;
+        EXPECT_EQ(script.lines[i].keys, lines[i].second) << "line " << i;
+    }
+
+    ScriptCursor at(script);
+    std::vector<std::pair<ScriptKeys, bool>> first;  // the first passes' keys, and whether each began a line
+    std::uint64_t passes = 0;
+    std::size_t lines_begun = 0;
+    for (ScriptKeys keys = 0; at.next(keys); ++passes) {
+        if (first.size() < 4) first.emplace_back(keys, at.line_began());
+        if (at.line_began()) ++lines_begun;
+    }
+    EXPECT_EQ(passes, std::uint64_t{MAX_REPEAT} + 6);
+    EXPECT_EQ(lines_begun, lines.size());
+    const std::vector<std::pair<ScriptKeys, bool>> expected = {
+        {ScriptRight, true}, {ScriptRight, false}, {ScriptZ, true}, {0u, true}};
+    EXPECT_EQ(first, expected);
+    ScriptKeys keys = 0;
+    EXPECT_FALSE(at.next(keys));
+    EXPECT_FALSE(at.passes_left());
+    EXPECT_FALSE(ScriptCursor().passes_left());
+    EXPECT_FALSE(ScriptCursor(Script{}).next(keys));
+
+    struct Part {
+        const char* name;
+        std::uint64_t first;
+        std::uint64_t passes;
+        std::uint32_t first_count;
+    };
+    const Part parts[] = {
+        {"the whole", 0, script.passes(), 2},
+        {"inside the first line", 1, script.passes() - 1, 1},
+        {"at a line's start", 3, script.passes() - 3, MAX_REPEAT},
+        {"the last pass", script.passes() - 1, 1, 1},
+        {"past the end", script.passes(), 0, 0},
+    };
+    for (const Part& c : parts) {
+        const Script part = script_from_pass(script, c.first);
+        EXPECT_EQ(part.passes(), c.passes) << c.name;
+        if (!part.lines.empty()) {
+            EXPECT_EQ(part.lines[0].count, c.first_count) << c.name;
+        }
+        const Script before = script_before_pass(script, c.first);
+        EXPECT_EQ(before.passes(), c.first) << c.name;
+        std::string whole;
+        for (const Script* piece : {&before, &part})
+            for (const ScriptLine& line : piece->lines) append_script_line(whole, line);
+        EXPECT_EQ(plain_script_text(parse_ok(whole)), plain_script_text(script)) << c.name;
     }
 }
 
@@ -684,7 +735,7 @@ TEST_F(ReplayTest, SnapshotRestoredRepeatsTheRest) {
             ASSERT_EQ(whole.size(), script.passes()) << c.name;
 
             game = driver.snapshot;
-            const std::vector<std::string> rest = run_lines(drop_passes(script, k), options, k + 1);
+            const std::vector<std::string> rest = run_lines(script_from_pass(script, k), options, k + 1);
             ASSERT_EQ(rest.size(), whole.size() - k) << c.name << " at " << k;
             for (std::size_t i = 0; i < rest.size(); ++i)
                 ASSERT_EQ(rest[i], whole[k + i]) << c.name << ": snapshot at " << k << ", pass " << k + 1 + i;

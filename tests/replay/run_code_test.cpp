@@ -106,7 +106,7 @@ TEST(RunCode, WrongCodesAreRefusedEachWithItsSentence) {
     const std::string good = packed_code(run);
     const std::string body = good.substr(RUN_CODE_PREFIX.size());
     const std::string packed = deflated(run);
-    std::string huge(RUN_CODE_MAX_TEXT, '#');
+    std::string huge(MAX_RUN_TEXT, '#');
     huge += "\n";
 
     struct Case {
@@ -162,7 +162,7 @@ TEST(RunCode, WrongCodesAreRefusedEachWithItsSentence) {
     EXPECT_TRUE(decode_run_code(packed_code("2159999 .\nenter\n"), text, error)) << error;
     EXPECT_TRUE(decode_run_code("tgr1%3A" + body, text, error)) << error;
     EXPECT_EQ(text, run);
-    std::string biggest(RUN_CODE_MAX_TEXT - 1, '#');
+    std::string biggest(MAX_RUN_TEXT - 1, '#');
     biggest += "\n";
     EXPECT_TRUE(decode_run_code(packed_code(biggest), text, error)) << error;
 }

@@ -8,15 +8,29 @@
 #include <filesystem>
 
 #include "../scratch_dir.h"
+#include "test_support.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "shell/keeper.h"
 #include "shell/main_loop.h"
+#include "shell/overlay.h"
 #include "state/game_state.h"
 
 namespace {
 
 constexpr const char* GOAL_0_ROUTE = "enter\n12 .\n40 right\nright z\n13 right\n";
+
+// A picture's drawing calls, one a line, to compare and show.
+std::string picture_text(const std::vector<DrawCall>& draws) {
+    std::string out;
+    for (const DrawCall& c : draws) {
+        out += concat(c.kind == DrawCall::Box ? "box " : "text ", std::to_string(c.x1), ",", std::to_string(c.y1));
+        if (c.kind == DrawCall::Box) out += concat("-", std::to_string(c.x2), ",", std::to_string(c.y2));
+        out += concat(" rgb ", std::to_string(c.r), ",", std::to_string(c.g), ",", std::to_string(c.b), " size ",
+                      std::to_string(c.size), " ", c.text, "\n");
+    }
+    return out;
+}
 
 class GoalsScreenTest : public ::testing::Test {
 protected:
@@ -29,6 +43,7 @@ protected:
         headless_record_draws(true);
     }
     void TearDown() override {
+        overlay_close();
         keeper_close();
         headless_reset();
     }
@@ -45,19 +60,7 @@ protected:
         pass({key});
         pass();
     }
-    void play_route() {
-        Script route;
-        ScriptError error;
-        ASSERT_TRUE(parse_script(GOAL_0_ROUTE, route, error));
-        for (const ScriptLine& line : route.lines) {
-            for (std::uint32_t n = 0; n < line.count; ++n) {
-                HeadlessInput input;
-                input.pad = set_key_table(line.keys, input.keys.data());
-                headless_set_input(input);
-                ASSERT_TRUE(game_pass());
-            }
-        }
-    }
+    static void play_route() { play_script(GOAL_0_ROUTE); }
     static bool drawn(const std::string& text) {
         for (const DrawCall& c : headless_draws())
             if (c.kind == DrawCall::Text && c.text == text) return true;
@@ -89,7 +92,7 @@ TEST_F(GoalsScreenTest, NoPassOfTheGameRunsWhileTheScreenIsOpenAndEscLeavesNothi
     press(KEY_ENTER);  // the controls screen, which Esc leaves
     ASSERT_EQ(game.scene, Controls);
     pass({KEY_TAB});
-    ASSERT_TRUE(keeper_goals_open());
+    ASSERT_TRUE(overlay_goals_open());
     const GameState under = game;
     EXPECT_TRUE(drawn("ゴール一覧"));
     EXPECT_TRUE(drawn("発見　0 / 20"));
@@ -99,12 +102,12 @@ TEST_F(GoalsScreenTest, NoPassOfTheGameRunsWhileTheScreenIsOpenAndEscLeavesNothi
         EXPECT_TRUE(same_game(under));
     }
     pass({KEY_ESC});
-    EXPECT_FALSE(keeper_goals_open());
+    EXPECT_FALSE(overlay_goals_open());
     pass({KEY_ESC});  // still held: the Esc that closed the screen does not leave the controls
     EXPECT_EQ(game.scene, Controls);
     press(KEY_TAB);
     press(KEY_TAB);  // Tab again closes it
-    EXPECT_FALSE(keeper_goals_open());
+    EXPECT_FALSE(overlay_goals_open());
     EXPECT_EQ(game.scene, Controls);
 }
 
@@ -119,7 +122,7 @@ TEST_F(GoalsScreenTest, WatchingAKeptRunReturnsToTheSameGame) {
     EXPECT_TRUE(drawn("F   チュートリアルで満足できる人"));
     EXPECT_TRUE(drawn("発見　1 / 20"));
     press(KEY_ENTER);  // watch goal 0's best run
-    ASSERT_FALSE(keeper_goals_open());
+    ASSERT_FALSE(overlay_goals_open());
     int passes = 0;
     while (game.scene != Result && passes < 200) {
         pass();
@@ -129,12 +132,59 @@ TEST_F(GoalsScreenTest, WatchingAKeptRunReturnsToTheSameGame) {
     EXPECT_EQ(game.total_score, 50);
     pass();
     pass({KEY_ESC});
-    EXPECT_TRUE(keeper_goals_open());
+    EXPECT_TRUE(overlay_goals_open());
     EXPECT_TRUE(same_game(paused));
     pass();
     press(KEY_ESC);  // closes the screen; the pass after it is the game's
     EXPECT_EQ(game.scene, Play);
     EXPECT_GT(game.play_frames, paused.play_frames);  // and the game goes on
+}
+
+// The result screen of goal 0's route as the game draws it in the pass after play ends,
+// with no keeping (as the replay tool draws it for --shot).
+std::string replayed_result_picture() {
+    overlay_close();
+    keeper_close();
+    headless_reset();
+    game = initial_game_state();
+    headless_record_draws(true);
+    EXPECT_TRUE(game_start());
+    play_script(std::string(GOAL_0_ROUTE) + ".\n");
+    EXPECT_EQ(game.scene, Result);
+    std::string picture = picture_text(headless_draws());
+    platform_end();
+    return picture;
+}
+
+TEST_F(GoalsScreenTest, WatchingEndsOnTheResultScreenAndEscBringsTheScreenBackOverThePlayersScene) {
+    const std::string result_picture = replayed_result_picture();
+    ASSERT_FALSE(result_picture.empty());
+    SetUp();  // the player's game, as every test here starts it
+
+    play_route();
+    press(KEY_ENTER);  // back to the title
+    press(KEY_ENTER);  // a new game, in room 0
+    play_script("20 right\n");
+    ASSERT_GT(game.player_x, START_X);
+    pass({KEY_TAB});
+    const std::string goals_over_play = picture_text(headless_draws());
+    pass();
+    press(KEY_ENTER);  // watch goal 0's best run
+    int passes = 0;
+    while (game.scene != Result && passes < 200) {
+        pass();
+        ++passes;
+    }
+    ASSERT_EQ(game.scene, Result);
+    // The pass in which play ended drew the room under the result's texts; from the next
+    // on, and for as long as the player looks, the result screen alone.
+    for (int n = 0; n < 3; ++n) {
+        pass();
+        EXPECT_EQ(picture_text(headless_draws()), result_picture) << "pass " << n << " after the goal";
+    }
+    pass({KEY_ESC});
+    ASSERT_TRUE(overlay_goals_open());
+    EXPECT_EQ(picture_text(headless_draws()), goals_over_play);
 }
 
 TEST_F(GoalsScreenTest, EscEndsWatchingEarly) {
@@ -145,7 +195,7 @@ TEST_F(GoalsScreenTest, EscEndsWatchingEarly) {
     for (int n = 0; n < 10; ++n) pass();
     EXPECT_EQ(game.scene, Play);  // the watched run is under way
     press(KEY_ESC);
-    EXPECT_TRUE(keeper_goals_open());
+    EXPECT_TRUE(overlay_goals_open());
     EXPECT_TRUE(same_game(before));
     // Watching kept nothing of its own.
     EXPECT_EQ(std::count_if(std::filesystem::directory_iterator(dir.path("")), {},
@@ -162,7 +212,7 @@ bool share(const Script& run, int goal_id) {
 }
 
 TEST_F(GoalsScreenTest, CCopiesTheCodeOfTheRunUnderTheCursorAndSaysSo) {
-    keeper_set_share(share);
+    overlay_set_share(share);
     play_route();
     press(KEY_TAB);
     press(KEY_DOWN);

@@ -14,6 +14,7 @@
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "records/records.h"
+#include "shell/check_run.h"
 #include "shell/keeper.h"
 #include "state/game_state.h"
 

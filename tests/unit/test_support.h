@@ -4,12 +4,31 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "session/script.h"
 #include "state/game_state.h"
 #include "shell/main_loop.h"
+
+// Plays a script through whole passes of the main loop (game_pass), each pass's keys as the
+// window reads them (in the key table and the pad bits); `before_each`, when given, is called
+// before every pass.
+inline void play_script(const std::string& text, void (*before_each)() = nullptr) {
+    Script script;
+    ScriptError error;
+    ASSERT_TRUE(parse_script(text, script, error)) << error.message;
+    ScriptCursor at(script);
+    HeadlessInput input;
+    for (ScriptKeys keys = 0; at.next(keys);) {
+        input.pad = set_key_table(keys, input.keys.data());
+        headless_set_input(input);
+        if (before_each != nullptr) before_each();
+        ASSERT_TRUE(game_pass());
+    }
+}
 
 class GameTest : public ::testing::Test {
 protected:

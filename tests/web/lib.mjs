@@ -1,6 +1,6 @@
 // Shared by the web checks and figures: paths, the tools, the local server, Debian's
 // headless Chromium, PNG pictures as pixels, and scripts fed to the page pass by pass.
-import { execFile, spawn } from 'node:child_process';
+import { execFile, execFileSync, spawn } from 'node:child_process';
 import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import { createServer, connect } from 'node:net';
 import { tmpdir } from 'node:os';
@@ -15,6 +15,9 @@ export const dist = join(root, 'dist');
 export const nodeReplay = join(dist, 'web-tools', 'tegularis-replay.js');
 export const nativeReplay = process.env.TEGULARIS_NATIVE_REPLAY ||
   join(root, 'build', 'test', 'tools', 'replay', 'tegularis-replay');
+// The version the downloads are named by, read as the build scripts read it.
+export const version = execFileSync('bash', ['-c', '. scripts/lib/releases.sh && project_version <CMakeLists.txt'],
+  { cwd: root, encoding: 'utf8' }).trim();
 
 // Runs a program to its end: { status, stdout (Buffer), stderr }.
 export function run(program, args, input) {

@@ -11,7 +11,8 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import {
   allow, canvasPicture, closeBrowser, decodePng, differingPixels, feed, gameOf, holdAtStart, inGame, launchBrowser,
-  linuxShot, openPage, dist, root, run, nativeReplay, nodeReplay, scriptPasses, startServer, tempDir, untilInGame, waitForPasses,
+  linuxShot, openPage, dist, root, run, nativeReplay, nodeReplay, scriptPasses, startServer, tempDir, untilInGame, version,
+  waitForPasses,
 } from './lib.mjs';
 
 const TITLE = 0, PLAY = 1, RESULT = 5;
@@ -381,7 +382,6 @@ test('the game starts from a server that sends its code under another type, with
 });
 
 test('the zip, unpacked and opened from the disk, plays', async () => {
-  const version = (await readFile(join(root, 'CMakeLists.txt'), 'utf8')).match(/project\(tegularis VERSION ([0-9.]+)/)[1];
   const zip = `tegularis-${version}-web.zip`;
   const dir = await tempDir();
   try {

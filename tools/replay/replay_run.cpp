@@ -8,20 +8,17 @@
 
 ReplayDriver::ReplayDriver(const Script& script, ReplayOptions options, TraceSink sink,
                            std::uint64_t first_pass)
-    : script_(script),
+    : cursor_(script),
       options_(options),
       sink_(std::move(sink)),
       pass_(first_pass - 1),
       printed_(first_pass - 1) {}
 
 bool ReplayDriver::next_pass(HeadlessInput& input) {
-    if (remaining_ == 0) {
-        if (next_line_ == script_.lines.size()) return false;  // the window closes
-        const ScriptLine& line = script_.lines[next_line_++];
-        remaining_ = line.count;
-        set_script_keys(input, line.keys);
-    }
-    --remaining_;
+    ScriptKeys keys = 0;
+    if (!cursor_.next(keys)) return false;  // the window closes
+    // The input stays as it was while the line lasts.
+    if (cursor_.line_began()) set_script_keys(input, keys);
     ++pass_;
     return true;
 }

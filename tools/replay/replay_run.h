@@ -38,11 +38,9 @@ public:
 private:
     void print();
 
-    const Script& script_;
+    ScriptCursor cursor_;
     ReplayOptions options_;
     TraceSink sink_;
-    std::size_t next_line_ = 0;
-    std::uint32_t remaining_ = 0;  // passes left of the current line
     std::uint64_t pass_;
     std::uint64_t printed_;  // the pass whose line was printed last
     std::string buffer_;

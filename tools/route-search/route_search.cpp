@@ -146,10 +146,8 @@ int main(int argc, char** argv) {
 
     start_headless();
     std::uint64_t passes = 0;
-    for (const ScriptLine& line : script.lines) {
-        for (std::uint32_t n = 0; n < line.count; ++n) step_pass(line.keys);
-        passes += line.count;
-    }
+    ScriptCursor at(script);
+    for (ScriptKeys keys = 0; at.next(keys); ++passes) step_pass(keys);
     std::fprintf(stderr, "start: pass %llu, scene %d, room %d at (%g, %g), ability %d\n",
                  static_cast<unsigned long long>(passes), game.scene, game.room, game.player_x,
                  game.player_y, game.ability);

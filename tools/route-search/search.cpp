@@ -293,13 +293,9 @@ Leg search_leg(const Target& target, const SearchOptions& options) {
 }
 
 std::string script_text(const std::vector<ScriptKeys>& passes) {
+    Script script;
+    for (ScriptKeys keys : passes) append_passes(script, ScriptLine{1, keys});
     std::string text;
-    std::size_t i = 0;
-    while (i < passes.size()) {
-        std::size_t j = i;
-        while (j < passes.size() && passes[j] == passes[i]) ++j;
-        append_script_line(text, ScriptLine{static_cast<std::uint32_t>(j - i), passes[i]});
-        i = j;
-    }
+    for (const ScriptLine& line : script.lines) append_script_line(text, line);
     return text;
 }

@@ -1,4 +1,4 @@
-// The game's session: the recording written as play goes (runs, once a second, on demand,
+// The game in the window: the recording written as play goes (runs, once a second, on demand,
 // never over an existing file, whole lines only after a failed write), and --watch and
 // --record around real passes of the game over the SDL platform's dummy driver.
 #include <signal.h>
@@ -11,11 +11,11 @@
 
 #include "../scratch_dir.h"
 #include "sdl_test_support.h"
-#include "session/recorder.h"
-#include "shell/main_loop.h"
-#include "shell/session.h"
-#include "state/game_state.h"
 #include "texts/texts.h"
+#include "session/recorder.h"
+#include "shell/window_game.h"
+#include "state/game_state.h"
+#include "shell/main_loop.h"
 
 namespace {
 
@@ -163,9 +163,9 @@ TEST_F(SessionTest, WatchThenPlayAllRecorded) {
     command.records_path = dir_.path("records");  // never the player's own
     command.watch_path = watched;
     command.record_path = recorded;
-    GameSession session;
-    ASSERT_EQ(session.prepare(command), 0);
-    sdl_set_pass_filter(&session);
+    WindowGame window_game;
+    ASSERT_EQ(window_game.prepare(command), 0);
+    sdl_set_pass_filter(&window_game);
 
     send_key(SDL_SCANCODE_DOWN, true);  // the player's keys do not count while watching
     pass();
@@ -180,13 +180,13 @@ TEST_F(SessionTest, WatchThenPlayAllRecorded) {
     pass();
     EXPECT_EQ(game.scene, Play) << "G did not give up while watching";
     EXPECT_EQ(game.pad_held, PAD_RIGHT | PAD_BUTTON1);
-    EXPECT_FALSE(session.watching());
+    EXPECT_FALSE(window_game.watching());
     pass();  // the player's G, now
     EXPECT_EQ(game.scene, GameOver);
     send_key(SDL_SCANCODE_G, false);
     pass();
     EXPECT_EQ(script_lines(read_file(recorded)), "enter\n2 right\nkp6 pad-a\ng\n");
-    EXPECT_EQ(session.finish(), 0);
+    EXPECT_EQ(window_game.finish(), 0);
     EXPECT_EQ(script_lines(read_file(recorded)), "enter\n2 right\nkp6 pad-a\ng\n.\n");
 }
 
@@ -226,9 +226,9 @@ TEST_F(SessionTest, BadScriptsAndFilesAreRefusedBeforeAnythingRuns) {
         command.record_path = c.record;
         command.force = c.force;
         command.language = c.language;
-        GameSession session;
+        WindowGame window_game;
         testing::internal::CaptureStderr();
-        const int status = session.prepare(command);
+        const int status = window_game.prepare(command);
         const std::string said = testing::internal::GetCapturedStderr();
         if (c.message.empty()) {
             EXPECT_EQ(status, 0) << c.name << ": " << said;
@@ -238,7 +238,7 @@ TEST_F(SessionTest, BadScriptsAndFilesAreRefusedBeforeAnythingRuns) {
             EXPECT_EQ(said.rfind(c.message, 0), 0u) << c.name << ": " << said;
             EXPECT_EQ(said.find('\n'), said.size() - 1) << c.name << ": one line";
         }
-        EXPECT_EQ(session.finish(), 0) << c.name;
+        EXPECT_EQ(window_game.finish(), 0) << c.name;
     }
     EXPECT_EQ(read_file(existing), "esc\n") << "a refused or unplayed recording leaves the file as it was";
     EXPECT_NE(access(dir_.path("new.txt").c_str(), F_OK), 0);
@@ -272,10 +272,10 @@ TEST_F(SessionTest, TheLanguageComesFromTheEnvironmentUnlessGiven) {
         GameCommand command;
         command.records_path = dir_.path("records");  // never the player's own
         command.language = c.option;
-        GameSession session;
-        ASSERT_EQ(session.prepare(command), 0);
+        WindowGame window_game;
+        ASSERT_EQ(window_game.prepare(command), 0);
         EXPECT_STREQ(text_language(), c.chosen);
-        EXPECT_EQ(session.finish(), 0);
+        EXPECT_EQ(window_game.finish(), 0);
     }
 }
 

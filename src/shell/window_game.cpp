@@ -1,16 +1,16 @@
-// The session glue: a script line becomes a pass's key table and pad bits, a pass's key
+// The window's record-and-watch glue: a script line becomes a pass's key table and pad bits, a pass's key
 // table and pad bits become a recorded line, and the recording is written out whenever
 // the scene changes.
-#include "shell/session.h"
+#include "shell/window_game.h"
 
 #include <chrono>
 #include <cstdio>
 
 #include "sdl/sdl_target.h"
 #include "session/run_code.h"
-#include "session/run_code.h"
 #include "shell/keeper.h"
 #include "shell/main_loop.h"
+#include "shell/overlay.h"
 #include "state/game_state.h"
 #include "texts/texts.h"
 
@@ -37,7 +37,7 @@ bool copy_run_code(const Script& run, int) {
 
 }  // namespace
 
-int GameSession::prepare(const GameCommand& command) {
+int WindowGame::prepare(const GameCommand& command) {
     const std::string language =
         command.language.empty() ? choose_language(target_preferred_languages()) : command.language;
     if (!set_text_language(language)) {
@@ -46,7 +46,9 @@ int GameSession::prepare(const GameCommand& command) {
     }
     if (!command.watch_path.empty()) {
         std::string error;
-        if (!read_run_argument(command.watch_path, watched_, error)) return refuse(error);
+        Script run;
+        if (!read_run_argument(command.watch_path, run, error)) return refuse(error);
+        watch(std::move(run));
     }
     if (!command.record_path.empty()) {
         std::string error;
@@ -57,33 +59,27 @@ int GameSession::prepare(const GameCommand& command) {
     return 0;
 }
 
-void GameSession::keep_records(const std::string& records_path) {
+void WindowGame::keep_records(const std::string& records_path) {
     std::string error;
     std::string folder = records_path.empty() ? sdl_data_folder(error) : records_path;
     if (!folder.empty() && keeper_open(folder, error)) {
-        keeper_set_share(copy_run_code);
+        overlay_set_share(copy_run_code);
         return;
     }
     std::fprintf(stderr, "tegularis: cannot keep records (%s); the game goes on without them\n", error.c_str());
 }
 
-void GameSession::on_pass(PassInput& input) {
-    if (remaining_ == 0 && next_line_ < watched_.lines.size()) {
-        const ScriptLine& line = watched_.lines[next_line_++];
-        remaining_ = line.count;
-        watched_keys_ = line.keys;
-    }
-    if (remaining_ != 0) {
+void WindowGame::on_pass(PassInput& input) {
+    if (ScriptKeys keys = 0; watched_at_.next(keys)) {
         // The script's keys in place of the player's: only closing the window still counts.
-        --remaining_;
         keeper_mark_watched();
         input.keys.fill(0);
-        input.pad = set_key_table(watched_keys_, input.keys.data());
+        input.pad = set_key_table(keys, input.keys.data());
     }
     if (recorder_.is_open()) record(input);
 }
 
-void GameSession::record(const PassInput& input) {
+void WindowGame::record(const PassInput& input) {
     const std::int64_t now = monotonic_ms();
     // The scene the last pass left: a new one is a moment worth keeping at once.
     if (game.scene != last_scene_) {
@@ -97,7 +93,7 @@ void GameSession::record(const PassInput& input) {
     }
 }
 
-int GameSession::finish() {
+int WindowGame::finish() {
     recorder_.close();
     if (recorder_.failure().empty()) return 0;
     if (!failure_reported_) {
@@ -108,11 +104,11 @@ int GameSession::finish() {
 }
 
 int play_game(const GameCommand& command) {
-    GameSession session;
-    if (const int status = session.prepare(command); status != 0) return status;
-    sdl_set_pass_filter(&session);
+    WindowGame window_game;
+    if (const int status = window_game.prepare(command); status != 0) return status;
+    sdl_set_pass_filter(&window_game);
     const int status = run_game();
     sdl_set_pass_filter(nullptr);
-    const int recording = session.finish();
+    const int recording = window_game.finish();
     return status != 0 ? status : recording;
 }

@@ -12,7 +12,7 @@
 #include "session/script.h"
 #include "shell/command_line.h"
 
-class GameSession : public PassInputFilter {
+class WindowGame : public PassInputFilter {
 public:
     // Before the window opens: reads the script to watch and creates the recording. Returns
     // 0, or the exit status 2 after one line on standard error.
@@ -20,8 +20,7 @@ public:
     // Plays `script` before the player takes over (the page's links; --watch in prepare).
     void watch(Script script) {
         watched_ = std::move(script);
-        next_line_ = 0;
-        remaining_ = 0;
+        watched_at_ = ScriptCursor(watched_);
     }
     // Each pass: the watched script's line while it lasts, then the player's input; the
     // recording sees what the game will read.
@@ -30,7 +29,7 @@ public:
     // recording could not be written (said on standard error when it happened).
     int finish();
 
-    bool watching() const { return next_line_ < watched_.lines.size() || remaining_ != 0; }
+    bool watching() const { return watched_at_.passes_left(); }
 
 private:
     void record(const PassInput& input);
@@ -38,13 +37,11 @@ private:
     static void keep_records(const std::string& records_path);
 
     Script watched_;
-    std::size_t next_line_ = 0;
-    std::uint32_t remaining_ = 0;  // passes left of the watched line in force
-    ScriptKeys watched_keys_ = 0;
+    ScriptCursor watched_at_;
     ScriptRecorder recorder_;
     bool failure_reported_ = false;
     int last_scene_ = -1;
 };
 
-// What the game's main runs for Play: the session around run_game. Returns the exit status.
+// What the game's main runs for Play: run_game in the window as the command line asks. Returns the exit status.
 int play_game(const GameCommand& command);
