@@ -32,7 +32,7 @@ struct Headless {
     std::int64_t saved_ticks = 0;
 };
 
-Headless headless_state;  // constant-initialised: no guard on the drawing calls' path
+thread_local Headless headless_state;  // one per proving thread; constant-initialised
 
 Headless& hl() { return headless_state; }
 

@@ -3,7 +3,7 @@
 
 #include "state/tile_codes.h"
 
-const char* const INITIAL_GRID[GRID_ROWS] = {
+constexpr const char* INITIAL_GRID[GRID_ROWS] = {
     "1...................",  //
     "1.................1#",  //
     "1.................11",  //
@@ -22,7 +22,11 @@ const char* const INITIAL_GRID[GRID_ROWS] = {
     "....................",  //
 };
 
-GameState initial_game_state() {
+namespace {
+
+// Computed while compiling, so that `game` needs no start-up code: then every thread's copy
+// is reached directly, with no check on each use.
+constexpr GameState fresh_game_state() {
     GameState state;
     for (int row = 0; row < GRID_ROWS; ++row) {
         for (int col = 0; col < GRID_COLS; ++col) {
@@ -33,7 +37,11 @@ GameState initial_game_state() {
     return state;
 }
 
-GameState game = initial_game_state();
+}  // namespace
+
+GameState initial_game_state() { return fresh_game_state(); }
+
+thread_local constinit GameState game = fresh_game_state();
 
 void give_up_reset() {
     game.scene = Title;

@@ -95,8 +95,8 @@ struct GameState {
 
 static_assert(std::is_trivially_copyable_v<GameState>, "a snapshot of the game is one copy");
 
-// The one game of this program run.
-extern GameState game;
+// The one game of this thread (the board proves runs on several threads at once).
+extern thread_local constinit GameState game;
 
 // The player's left and top edges in whole pixels (truncated toward zero): what the exits,
 // the zones, the fall-out test and the goals compare against.

@@ -1,0 +1,56 @@
+// The way in for runs: a bounded queue of proofs worked by a pool of threads, and the one
+// writer that commits the proven entries that arrive together in one transaction.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "board/store.h"
+
+// Proofs wait here; never on the threads that read connections.
+class ProofPool {
+public:
+    ProofPool(int threads, std::size_t capacity);
+    ~ProofPool();  // finishes the jobs already taken
+    // False, and the job dropped, when `capacity` jobs already wait.
+    bool offer(std::function<void()> job);
+
+private:
+    void work();
+    std::size_t capacity_;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<std::function<void()>> jobs_;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};
+
+// Group commit: every entry waiting when the store is free goes into the next transaction,
+// and each is answered only once that transaction is on disk.
+class EntryWriter {
+public:
+    // `result` is null and `error` set when the batch's transaction failed.
+    using Done = std::function<void(const AddResult* result, const StoreError* error)>;
+
+    explicit EntryWriter(Store& store, std::size_t max_batch = 512);
+    ~EntryWriter();  // commits what waits, then stops
+    // Takes the entry; `done` is called on the writer's thread. created_us is set here,
+    // rising through the batch, so that a tie goes to the entry that came first.
+    void add(NewEntry entry, Done done);
+
+private:
+    void work();
+    Store& store_;
+    std::size_t max_batch_;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::vector<std::pair<NewEntry, Done>> waiting_;
+    bool stopping_ = false;
+    std::int64_t last_us_ = 0;
+    std::thread thread_;
+};

@@ -1,0 +1,432 @@
+// The SQLite back end: one connection for the writes (the group commit's writer, hide and
+// unhide), a small pool of read-only connections for the boards, all on one WAL file.
+#include "board/sqlite_store.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "board/schema.h"
+
+namespace {
+
+constexpr int BUSY_TIMEOUT_MS = 5000;
+constexpr const char* DATABASE_FILE = "board.sqlite3";
+
+bool transient_code(int code) {
+    const int primary = code & 0xFF;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_FULL || primary == SQLITE_IOERR ||
+           primary == SQLITE_NOMEM;
+}
+
+[[noreturn]] void fail(sqlite3* db, int code, const std::string& doing) {
+    throw StoreError("the board's database failed " + doing + ": " + (db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code)),
+                     transient_code(code));
+}
+
+// One prepared statement, its parameters bound by their $N names.
+class Statement {
+public:
+    Statement(sqlite3* db, std::string_view sql) : db_(db) {
+        const int code = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr);
+        if (code != SQLITE_OK) fail(db, code, "to prepare a query");
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& bind(int n, std::int64_t value) {
+        const int at = index(n);
+        if (at != 0) check(sqlite3_bind_int64(stmt_, at, value));
+        return *this;
+    }
+    Statement& bind(int n, const std::string& value) {
+        const int at = index(n);
+        if (at != 0) check(sqlite3_bind_text(stmt_, at, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT));
+        return *this;
+    }
+    // True while there is a row.
+    bool step() {
+        const int code = sqlite3_step(stmt_);
+        if (code == SQLITE_ROW) return true;
+        if (code == SQLITE_DONE) return false;
+        fail(db_, code, "a query");
+    }
+    std::int64_t integer(int column) const { return sqlite3_column_int64(stmt_, column); }
+    std::string text(int column) const {
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+        return bytes != nullptr ? std::string(bytes, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))) : std::string();
+    }
+
+private:
+    int index(int n) const { return sqlite3_bind_parameter_index(stmt_, ("$" + std::to_string(n)).c_str()); }
+    void check(int code) const {
+        if (code != SQLITE_OK) fail(db_, code, "to bind a parameter");
+    }
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+void run(sqlite3* db, std::string_view sql) {
+    Statement statement(db, sql);
+    while (statement.step()) {
+    }
+}
+
+// The entry columns of board_sql's selects, from column `at` on.
+Entry entry_of(const Statement& row, int at = 0) {
+    Entry e;
+    e.id = row.text(at + 0);
+    e.name = row.text(at + 1);
+    e.figures.goal_id = static_cast<int>(row.integer(at + 2));
+    e.figures.goal_score = static_cast<int>(row.integer(at + 3));
+    e.figures.continues = static_cast<int>(row.integer(at + 4));
+    e.figures.play_frames = static_cast<int>(row.integer(at + 5));
+    e.figures.total_score = static_cast<int>(row.integer(at + 6));
+    e.figures.passes = row.integer(at + 7);
+    e.created_us = row.integer(at + 8);
+    e.version = row.text(at + 9);
+    e.hidden = row.integer(at + 10) != 0;
+    return e;
+}
+
+const std::string ENTRY_SELECT = "SELECT " + std::string(board_sql::ENTRY_COLUMNS) +
+                                 ", e.code FROM entries e JOIN players p ON p.name_key = e.name_key ";
+
+class Connection {
+public:
+    Connection(const std::string& path, bool writer) {
+        const int flags = writer ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
+        const int code = sqlite3_open_v2(path.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (code != SQLITE_OK) {
+            const std::string why = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
+            sqlite3_close(db_);
+            throw StoreError("cannot open the board's database " + path + ": " + why, transient_code(code));
+        }
+        sqlite3_busy_timeout(db_, BUSY_TIMEOUT_MS);
+        sqlite3_extended_result_codes(db_, 1);
+    }
+    ~Connection() { sqlite3_close(db_); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    sqlite3* db() const { return db_; }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+// A write transaction, rolled back unless committed.
+class Transaction {
+public:
+    explicit Transaction(sqlite3* db) : db_(db) { run(db, "BEGIN IMMEDIATE"); }
+    ~Transaction() {
+        if (!done_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    void commit() {
+        run(db_, "COMMIT");
+        done_ = true;
+    }
+
+private:
+    sqlite3* db_;
+    bool done_ = false;
+};
+
+void offer_best(sqlite3* db, const std::string& name_key, const std::string& id, const EntryFigures& f,
+                std::int64_t created_us) {
+    Statement(db, board_sql::OFFER_BEST_SCORE)
+        .bind(1, f.goal_id)
+        .bind(2, name_key)
+        .bind(3, id)
+        .bind(4, f.total_score)
+        .bind(5, created_us)
+        .step();
+    Statement(db, board_sql::OFFER_BEST_TIME)
+        .bind(1, f.goal_id)
+        .bind(2, name_key)
+        .bind(3, id)
+        .bind(4, f.play_frames)
+        .bind(5, f.passes)
+        .bind(6, created_us)
+        .step();
+}
+
+Ranks ranks_in(sqlite3* db, const Entry& e) {
+    Ranks ranks;
+    Statement score(db, board_sql::COUNT_AHEAD_SCORE);
+    score.bind(1, e.figures.goal_id).bind(2, e.figures.total_score).bind(3, e.created_us).bind(4, e.id);
+    ranks.score = score.step() ? static_cast<int>(score.integer(0)) + 1 : 1;
+    Statement time(db, board_sql::COUNT_AHEAD_TIME);
+    time.bind(1, e.figures.goal_id).bind(2, e.figures.play_frames).bind(3, e.figures.passes).bind(4, e.created_us).bind(5, e.id);
+    ranks.time = time.step() ? static_cast<int>(time.integer(0)) + 1 : 1;
+    return ranks;
+}
+
+std::optional<Entry> entry_in(sqlite3* db, const std::string& id) {
+    Statement select(db, ENTRY_SELECT + "WHERE e.id = $1");
+    select.bind(1, id);
+    if (!select.step()) return std::nullopt;
+    Entry e = entry_of(select);
+    e.code = select.text(11);
+    return e;
+}
+
+class SqliteStore : public Store {
+public:
+    explicit SqliteStore(std::string path) : path_(std::move(path)), writer_(path_, true) {
+        sqlite3* db = writer_.db();
+        run(db, "PRAGMA journal_mode = WAL");
+        run(db, "PRAGMA synchronous = FULL");
+        run(db, "PRAGMA foreign_keys = ON");
+        Transaction t(db);
+        int version = 0;
+        {
+            Statement has(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'board_schema'");
+            if (has.step() && has.integer(0) != 0) {
+                Statement select(db, "SELECT MAX(version) FROM board_schema");
+                if (select.step()) version = static_cast<int>(select.integer(0));
+            }
+        }
+        if (version > BOARD_SCHEMA_VERSION)
+            throw StoreError("the board's database " + path_ + " was made by a newer board (schema " +
+                                 std::to_string(version) + ", this one knows " + std::to_string(BOARD_SCHEMA_VERSION) +
+                                 "), and is left as it is",
+                             false);
+        if (version == 0) {
+            for (const std::string_view statement : BOARD_SCHEMA_V1) run(db, statement);
+        }
+        t.commit();
+    }
+
+    std::vector<AddResult> add_entries(const std::vector<NewEntry>& batch) override {
+        std::lock_guard lock(write_mutex_);
+        sqlite3* db = writer_.db();
+        Transaction t(db);
+        std::vector<AddResult> results(batch.size());
+        for (std::size_t i = 0; i < batch.size(); ++i) results[i] = add_one(db, batch[i]);
+        for (AddResult& r : results) {
+            if (r.outcome == AddOutcome::Added || r.outcome == AddOutcome::AlreadyThere) r.ranks = ranks_in(db, r.entry);
+        }
+        t.commit();
+        return results;
+    }
+
+    Ranks ranks(const Entry& entry) override {
+        Reader r(*this);
+        return ranks_in(r.db(), entry);
+    }
+
+    BoardPage board(int goal_id, BoardOrder order, int offset, int limit) override {
+        Reader r(*this);
+        BoardPage page;
+        page.players = players_on(r.db(), goal_id);
+        Statement select(r.db(), order == BoardOrder::Score ? board_sql::SCORE_PAGE : board_sql::TIME_PAGE);
+        select.bind(1, goal_id).bind(2, limit).bind(3, offset);
+        int rank = offset;
+        while (select.step()) page.rows.push_back({++rank, entry_of(select)});
+        return page;
+    }
+
+    std::vector<GoalSummary> goals() override {
+        Reader r(*this);
+        std::vector<GoalSummary> goals;
+        for (int goal = 0; goal < BOARD_GOAL_COUNT; ++goal) {
+            GoalSummary summary;
+            summary.goal_id = goal;
+            summary.players = players_on(r.db(), goal);
+            summary.best = first_of(r.db(), board_sql::SCORE_PAGE, goal);
+            summary.fastest = first_of(r.db(), board_sql::TIME_PAGE, goal);
+            goals.push_back(std::move(summary));
+        }
+        return goals;
+    }
+
+    std::optional<Entry> entry(const std::string& id) override {
+        Reader r(*this);
+        return entry_in(r.db(), id);
+    }
+
+    std::optional<std::vector<Entry>> player_bests(const std::string& name_key) override {
+        Reader r(*this);
+        Statement player(r.db(), "SELECT COUNT(*) FROM players WHERE name_key = $1");
+        player.bind(1, name_key);
+        if (!player.step() || player.integer(0) == 0) return std::nullopt;
+        std::vector<Entry> bests;
+        Statement select(r.db(), board_sql::PLAYER_BESTS);
+        select.bind(1, name_key);
+        while (select.step()) bests.push_back(entry_of(select));
+        return bests;
+    }
+
+    bool set_hidden(const std::string& id, bool hidden) override {
+        std::lock_guard lock(write_mutex_);
+        sqlite3* db = writer_.db();
+        Transaction t(db);
+        std::string name_key;
+        std::int64_t goal_id = 0;
+        {
+            Statement select(db, "SELECT name_key, goal_id FROM entries WHERE id = $1");
+            select.bind(1, id);
+            if (!select.step()) return false;
+            name_key = select.text(0);
+            goal_id = select.integer(1);
+        }
+        Statement(db, "UPDATE entries SET hidden = $2 WHERE id = $1").bind(1, id).bind(2, hidden ? 1 : 0).step();
+        // The player's bests on this goal, made again from their visible entries.
+        Statement(db, "DELETE FROM best_by_score WHERE goal_id = $1 AND name_key = $2").bind(1, goal_id).bind(2, name_key).step();
+        Statement(db, "DELETE FROM best_by_time WHERE goal_id = $1 AND name_key = $2").bind(1, goal_id).bind(2, name_key).step();
+        Statement visible(db, "SELECT " + std::string(board_sql::ENTRY_COLUMNS) +
+                                  " FROM entries e JOIN players p ON p.name_key = e.name_key"
+                                  " WHERE e.goal_id = $1 AND e.name_key = $2 AND e.hidden = 0");
+        visible.bind(1, goal_id).bind(2, name_key);
+        while (visible.step()) {
+            const Entry e = entry_of(visible);
+            offer_best(db, name_key, e.id, e.figures, e.created_us);
+        }
+        t.commit();
+        return true;
+    }
+
+    void each_entry(const std::function<void(const Entry&)>& visit) override {
+        Reader r(*this);
+        Statement select(r.db(), ENTRY_SELECT + "ORDER BY e.created_us, e.id");
+        while (select.step()) {
+            Entry e = entry_of(select);
+            e.code = select.text(11);
+            visit(e);
+        }
+    }
+
+    int schema_version() override {
+        Reader r(*this);
+        Statement select(r.db(), "SELECT MAX(version) FROM board_schema");
+        return select.step() ? static_cast<int>(select.integer(0)) : 0;
+    }
+
+private:
+    // A read-only connection from the pool for the length of one call.
+    class Reader {
+    public:
+        explicit Reader(SqliteStore& store) : store_(store) {
+            {
+                std::lock_guard lock(store.pool_mutex_);
+                if (!store.pool_.empty()) {
+                    connection_ = std::move(store.pool_.back());
+                    store.pool_.pop_back();
+                }
+            }
+            if (connection_ == nullptr) connection_ = std::make_unique<Connection>(store.path_, false);
+            run(connection_->db(), "BEGIN");  // one snapshot for the whole call
+        }
+        ~Reader() {
+            sqlite3_exec(connection_->db(), "COMMIT", nullptr, nullptr, nullptr);
+            std::lock_guard lock(store_.pool_mutex_);
+            store_.pool_.push_back(std::move(connection_));
+        }
+        sqlite3* db() const { return connection_->db(); }
+
+    private:
+        SqliteStore& store_;
+        std::unique_ptr<Connection> connection_;
+    };
+
+    static int players_on(sqlite3* db, int goal_id) {
+        Statement count(db, board_sql::COUNT_PLAYERS);
+        count.bind(1, goal_id);
+        return count.step() ? static_cast<int>(count.integer(0)) : 0;
+    }
+
+    static std::optional<Entry> first_of(sqlite3* db, std::string_view page, int goal_id) {
+        Statement select(db, page);
+        select.bind(1, goal_id).bind(2, 1).bind(3, 0);
+        if (!select.step()) return std::nullopt;
+        return entry_of(select);
+    }
+
+    AddResult add_one(sqlite3* db, const NewEntry& n) {
+        AddResult result;
+        std::optional<std::string> owner;
+        {
+            Statement player(db, "SELECT key_hash FROM players WHERE name_key = $1");
+            player.bind(1, n.name_key);
+            if (player.step()) owner = player.text(0);
+        }
+        if (owner && *owner != n.key_hash) {
+            result.outcome = AddOutcome::NameTaken;
+            return result;
+        }
+        {
+            Statement same(db, "SELECT id, name_key FROM entries WHERE run_hash = $1");
+            same.bind(1, n.run_hash);
+            if (same.step()) {
+                if (same.text(1) != n.name_key) {
+                    result.outcome = AddOutcome::OtherName;
+                    return result;
+                }
+                result.outcome = AddOutcome::AlreadyThere;
+                result.entry = *entry_in(db, same.text(0));
+                return result;
+            }
+        }
+        {
+            Statement clash(db, "SELECT COUNT(*) FROM entries WHERE id = $1");
+            clash.bind(1, n.id);
+            if (clash.step() && clash.integer(0) != 0) {
+                result.outcome = AddOutcome::IdClash;
+                return result;
+            }
+        }
+        if (!owner) {
+            Statement(db, "INSERT INTO players (name_key, name, key_hash, created_us) VALUES ($1, $2, $3, $4)")
+                .bind(1, n.name_key)
+                .bind(2, n.name)
+                .bind(3, n.key_hash)
+                .bind(4, n.created_us)
+                .step();
+        }
+        Statement(db,
+                  "INSERT INTO entries (id, run_hash, code, name_key, goal_id, goal_score, continues, play_frames, "
+                  "total_score, passes, version, created_us, hidden) "
+                  "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, 0)")
+            .bind(1, n.id)
+            .bind(2, n.run_hash)
+            .bind(3, n.code)
+            .bind(4, n.name_key)
+            .bind(5, n.figures.goal_id)
+            .bind(6, n.figures.goal_score)
+            .bind(7, n.figures.continues)
+            .bind(8, n.figures.play_frames)
+            .bind(9, n.figures.total_score)
+            .bind(10, n.figures.passes)
+            .bind(11, n.version)
+            .bind(12, n.created_us)
+            .step();
+        offer_best(db, n.name_key, n.id, n.figures, n.created_us);
+        result.outcome = AddOutcome::Added;
+        result.entry = *entry_in(db, n.id);
+        return result;
+    }
+
+    std::string path_;
+    Connection writer_;
+    std::mutex write_mutex_;
+    std::mutex pool_mutex_;
+    std::vector<std::unique_ptr<Connection>> pool_;
+};
+
+}  // namespace
+
+std::unique_ptr<Store> open_sqlite_store(const std::string& folder) {
+    // The folder and the ones above it, private to the board's user.
+    for (std::size_t at = folder.find('/', 1); ; at = folder.find('/', at + 1)) {
+        const std::string part = folder.substr(0, at);
+        if (!part.empty() && mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            throw StoreError("cannot make the board's folder " + part + ": " + std::strerror(errno), false);
+        if (at == std::string::npos) break;
+    }
+    return std::make_unique<SqliteStore>(folder + "/" + DATABASE_FILE);
+}
