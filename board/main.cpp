@@ -15,6 +15,7 @@
 #include "board/api.h"
 #include "board/proof.h"
 #include "board/server.h"
+#include "board/postgres_store.h"
 #include "board/sqlite_store.h"
 #include "version.h"
 
@@ -90,11 +91,7 @@ bool read_listen(std::string_view text, Options& o) {
 // Opens the storage the options name.
 std::unique_ptr<Store> open_store(const Options& o, std::string& error) {
     try {
-        if (!o.database.empty()) {
-            // The PostgreSQL back end plugs in here (open_postgres_store(o.database)).
-            error = "this build keeps the board in SQLite only (--data); --database is not available yet";
-            return nullptr;
-        }
+        if (!o.database.empty()) return open_postgres_store(o.database);
         const std::string folder = o.data.empty() ? default_data_folder() : o.data;
         if (folder.empty()) {
             error = "no folder for the board: give --data DIR (neither XDG_DATA_HOME nor HOME is set)";

@@ -1,10 +1,16 @@
-// The SQLite board: each add's outcome, ranking and ties on both boards, hiding, a
-// database kept across a restart, and one from a newer board refused and left alone.
+// The board on both back ends, SQLite in a folder and PostgreSQL in a private server: each
+// add's outcome, ranking and ties on both boards, hiding, a database kept across a restart,
+// and one from a newer board refused and left alone.
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <memory>
+
+#include "board/postgres_store.h"
 #include "board/proof.h"
 #include "board/sqlite_store.h"
+#include "postgres_server.h"
 #include "scratch_dir.h"
 
 namespace {
@@ -34,9 +40,56 @@ std::vector<std::string> names_on(Store& store, int goal, BoardOrder order, int 
     return names;
 }
 
-TEST(BoardStore, OutcomesOfAnAdd) {
-    ScratchDir dir;
-    auto store = open_sqlite_store(dir.path("board"));
+enum class Backend { Sqlite, Postgres };
+void PrintTo(Backend backend, std::ostream* out) { *out << (backend == Backend::Sqlite ? "SQLite" : "PostgreSQL"); }
+
+// A board of the test's own on the back end of its parameter: open() opens it (again), and
+// sql() runs a statement of the test's on its database and gives the first field it answers.
+class BoardStore : public ::testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override {
+        if (GetParam() == Backend::Postgres) {
+            server_ = std::make_unique<PostgresServer>();
+            url_ = server_->create_database();
+        }
+    }
+    std::unique_ptr<Store> open() {
+        return GetParam() == Backend::Sqlite ? open_sqlite_store(dir_.path("board")) : open_postgres_store(url_);
+    }
+    std::string sql(const std::string& statement) {
+        std::string answer;
+        if (GetParam() == Backend::Sqlite) {
+            sqlite3* db = nullptr;
+            sqlite3_open((dir_.path("board") + "/board.sqlite3").c_str(), &db);
+            sqlite3_stmt* select = nullptr;
+            sqlite3_prepare_v2(db, statement.c_str(), -1, &select, nullptr);
+            const int step = sqlite3_step(select);
+            if (step == SQLITE_ROW) answer = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
+            else if (step != SQLITE_DONE) answer = sqlite3_errmsg(db);
+            sqlite3_finalize(select);
+            sqlite3_close(db);
+        } else {
+            PGconn* connection = PQconnectdb(url_.c_str());
+            PGresult* result = PQexec(connection, statement.c_str());
+            if (PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) > 0) answer = PQgetvalue(result, 0, 0);
+            else if (PQresultStatus(result) != PGRES_COMMAND_OK) answer = PQerrorMessage(connection);
+            PQclear(result);
+            PQfinish(connection);
+        }
+        return answer;
+    }
+
+private:
+    ScratchDir dir_;
+    std::unique_ptr<PostgresServer> server_;
+    std::string url_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Backends, BoardStore, ::testing::Values(Backend::Sqlite, Backend::Postgres),
+                         [](const auto& info) { return info.param == Backend::Sqlite ? "Sqlite" : "Postgres"; });
+
+TEST_P(BoardStore, OutcomesOfAnAdd) {
+    auto store = open();
     const auto results = store->add_entries({
         entry_of("ada", "run1", 3, 800, 900, 901, 1),
         entry_of("ada", "run1", 3, 800, 900, 901, 2),                 // the same run again, same name
@@ -62,9 +115,8 @@ TEST(BoardStore, OutcomesOfAnAdd) {
     EXPECT_FALSE(store->entry("0000000000000000"));
 }
 
-TEST(BoardStore, RankingAndTiesGoToTheEarlierEntry) {
-    ScratchDir dir;
-    auto store = open_sqlite_store(dir.path("board"));
+TEST_P(BoardStore, RankingAndTiesGoToTheEarlierEntry) {
+    auto store = open();
     store->add_entries({
         entry_of("cy", "c1", 7, 500, 1000, 1001, 10),
         entry_of("ada", "a1", 7, 900, 2000, 2001, 20),
@@ -94,9 +146,8 @@ TEST(BoardStore, RankingAndTiesGoToTheEarlierEntry) {
     EXPECT_FALSE(store->player_bests("nobody"));
 }
 
-TEST(BoardStore, HiddenEntriesLeaveTheBoardsAndComeBack) {
-    ScratchDir dir;
-    auto store = open_sqlite_store(dir.path("board"));
+TEST_P(BoardStore, HiddenEntriesLeaveTheBoardsAndComeBack) {
+    auto store = open();
     const auto added = store->add_entries({
         entry_of("ada", "a1", 2, 900, 2000, 2001, 1),
         entry_of("ada", "a2", 2, 800, 1500, 1501, 2),
@@ -114,36 +165,29 @@ TEST(BoardStore, HiddenEntriesLeaveTheBoardsAndComeBack) {
     EXPECT_EQ(seen, 3);
 }
 
-TEST(BoardStore, KeptAcrossARestartAndANewerSchemaRefused) {
-    ScratchDir dir;
-    const std::string folder = dir.path("board");
+TEST_P(BoardStore, KeptAcrossARestartAndANewerSchemaRefused) {
     {
-        auto store = open_sqlite_store(folder);
-        store->add_entries({entry_of("ada", "a1", 1, 900, 2000, 2001, 1)});
+        auto store = open();
+        // A name no statement's text could take in as its own: the parameters are bound.
+        store->add_entries({entry_of("a'); DROP TABLE entries; --", "a1", 1, 900, 2000, 2001, 1)});
     }
     {
-        auto store = open_sqlite_store(folder);
+        auto store = open();
         EXPECT_EQ(store->schema_version(), BOARD_SCHEMA_VERSION);
-        EXPECT_EQ(store->board(1, BoardOrder::Time, 0, 10).rows.size(), 1u);
+        const BoardPage page = store->board(1, BoardOrder::Time, 0, 10);
+        ASSERT_EQ(page.rows.size(), 1u);
+        EXPECT_EQ(page.rows[0].entry.name, "a'); DROP TABLE entries; --");
     }
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((folder + "/board.sqlite3").c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "UPDATE board_schema SET version = 99", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
+    ASSERT_EQ(sql("UPDATE board_schema SET version = 99"), "");
     try {
-        open_sqlite_store(folder);
+        open();
         ADD_FAILURE() << "a database from a newer board was opened";
     } catch (const StoreError& e) {
         EXPECT_FALSE(e.transient());
         EXPECT_NE(std::string(e.what()).find("newer board"), std::string::npos) << e.what();
     }
-    ASSERT_EQ(sqlite3_open((folder + "/board.sqlite3").c_str(), &db), SQLITE_OK);
-    sqlite3_stmt* select = nullptr;
-    sqlite3_prepare_v2(db, "SELECT version FROM board_schema", -1, &select, nullptr);
-    ASSERT_EQ(sqlite3_step(select), SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_int(select, 0), 99);  // left as it was
-    sqlite3_finalize(select);
-    sqlite3_close(db);
+    EXPECT_EQ(sql("SELECT version FROM board_schema"), "99");  // left as it was
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM entries"), "1");
 }
 
 }  // namespace

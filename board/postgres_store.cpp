@@ -1,0 +1,608 @@
+// The PostgreSQL back end: a small pool of connections made again whenever the database comes
+// back, prepared statements with bound parameters only, and batches that take the database's
+// advisory locks on their runs and names (in one order, so that no two servers deadlock) before
+// they read, with the schema's unique keys as the last word.
+#include "board/postgres_store.h"
+
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <type_traits>
+#include <vector>
+
+#include "board/schema.h"
+
+namespace {
+
+constexpr int POOL_SIZE = 16;
+// A batch that meets another server's batch (a deadlock, a serialisation failure, a unique
+// key taken in between) is rolled back and taken again, this many times at most.
+constexpr int BATCH_ATTEMPTS = 4;
+// The advisory lock under which one server at a time creates or migrates the schema.
+constexpr std::int64_t SCHEMA_LOCK = 0x7465675f62726431;  // "teg_brd1"
+constexpr int EACH_ENTRY_PAGE = 500;
+
+// A failure of one call, with what the server said (its SQLSTATE) and whether the connection
+// is gone.
+class PostgresFailure : public StoreError {
+public:
+    PostgresFailure(const std::string& sentence, bool transient, std::string state, bool lost)
+        : StoreError(sentence, transient), state_(std::move(state)), lost_(lost) {}
+    const std::string& state() const { return state_; }
+    bool lost() const { return lost_; }
+    // Another transaction got in the way; taking the batch again will do.
+    bool retry() const { return state_ == "40001" || state_ == "40P01" || state_ == "23505"; }
+
+private:
+    std::string state_;
+    bool lost_;
+};
+
+// States in which the database cannot serve now but will: the connection, a shutdown or
+// start, too many connections or no resources, a lock or a timeout.
+bool transient_state(const std::string& state) {
+    return state.empty() || state.starts_with("08") || state.starts_with("53") || state.starts_with("57P") ||
+           state == "40001" || state == "40P01" || state == "55P03" || state == "57014" || state == "25P03";
+}
+
+std::string first_line(const char* message) {
+    std::string text = message != nullptr ? message : "";
+    const auto end = text.find('\n');
+    if (end != std::string::npos) text.erase(end);
+    return text.empty() ? "no answer" : text;
+}
+
+// Every statement the back end prepares, by number; the number names it on each connection.
+enum Sql : int {
+    LOCK_KEYS,
+    PLAYER_KEY,
+    RUN_OWNER,
+    ID_TAKEN,
+    INSERT_PLAYER,
+    INSERT_ENTRY,
+    OFFER_SCORE,
+    OFFER_TIME,
+    ENTRY_BY_ID,
+    AHEAD_SCORE,
+    AHEAD_TIME,
+    PAGE_SCORE,
+    PAGE_TIME,
+    PLAYERS_ON,
+    PLAYER_EXISTS,
+    PLAYER_BESTS,
+    ENTRY_OWNER,
+    SET_HIDDEN,
+    DROP_BEST_SCORE,
+    DROP_BEST_TIME,
+    VISIBLE_OF_PLAYER,
+    ENTRIES_AFTER,
+    ENTRIES_FIRST,
+    SCHEMA_VERSION,
+    SQL_COUNT
+};
+
+const std::string& sql_text(Sql which) {
+    static const std::string entry_select = "SELECT " + std::string(board_sql::ENTRY_COLUMNS) +
+                                            ", e.code FROM entries e JOIN players p ON p.name_key = e.name_key ";
+    static const std::string texts[SQL_COUNT] = {
+        // The keys in the order given (sorted by the caller): unnest yields them in that order.
+        "SELECT COUNT(pg_advisory_xact_lock(k)) FROM unnest($1::bigint[]) AS k",
+        "SELECT key_hash FROM players WHERE name_key = $1",
+        "SELECT id, name_key FROM entries WHERE run_hash = $1",
+        "SELECT COUNT(*) FROM entries WHERE id = $1",
+        "INSERT INTO players (name_key, name, key_hash, created_us) VALUES ($1, $2, $3, $4)",
+        "INSERT INTO entries (id, run_hash, code, name_key, goal_id, goal_score, continues, play_frames, "
+        "total_score, passes, version, created_us, hidden) "
+        "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, 0)",
+        std::string(board_sql::OFFER_BEST_SCORE),
+        std::string(board_sql::OFFER_BEST_TIME),
+        entry_select + "WHERE e.id = $1",
+        std::string(board_sql::COUNT_AHEAD_SCORE),
+        std::string(board_sql::COUNT_AHEAD_TIME),
+        std::string(board_sql::SCORE_PAGE),
+        std::string(board_sql::TIME_PAGE),
+        std::string(board_sql::COUNT_PLAYERS),
+        "SELECT COUNT(*) FROM players WHERE name_key = $1",
+        std::string(board_sql::PLAYER_BESTS),
+        "SELECT name_key, goal_id FROM entries WHERE id = $1",
+        "UPDATE entries SET hidden = $2 WHERE id = $1",
+        "DELETE FROM best_by_score WHERE goal_id = $1 AND name_key = $2",
+        "DELETE FROM best_by_time WHERE goal_id = $1 AND name_key = $2",
+        "SELECT " + std::string(board_sql::ENTRY_COLUMNS) +
+            " FROM entries e JOIN players p ON p.name_key = e.name_key"
+            " WHERE e.goal_id = $1 AND e.name_key = $2 AND e.hidden = 0",
+        entry_select + "WHERE e.created_us > $1 OR (e.created_us = $1 AND e.id > $2) ORDER BY e.created_us, e.id LIMIT $3",
+        entry_select + "ORDER BY e.created_us, e.id LIMIT $1",
+        "SELECT MAX(version) FROM board_schema",
+    };
+    return texts[which];
+}
+
+class Result {
+public:
+    explicit Result(PGresult* result) : result_(result, PQclear) {}
+    // A null result (no memory, or the connection lost) reads as a fatal error.
+    ExecStatusType status() const { return PQresultStatus(result_.get()); }
+    std::string field(int code) const {
+        const char* value = PQresultErrorField(result_.get(), code);
+        return value != nullptr ? value : "";
+    }
+    int rows() const { return PQntuples(result_.get()); }
+    std::string text(int row, int column) const {
+        return std::string(PQgetvalue(result_.get(), row, column),
+                           static_cast<std::size_t>(PQgetlength(result_.get(), row, column)));
+    }
+    std::int64_t integer(int row, int column) const {
+        return std::strtoll(PQgetvalue(result_.get(), row, column), nullptr, 10);
+    }
+
+private:
+    std::unique_ptr<PGresult, void (*)(PGresult*)> result_;
+};
+
+// The entry columns of board_sql's selects, from column `at` on.
+Entry entry_of(const Result& r, int row, int at = 0) {
+    Entry e;
+    e.id = r.text(row, at + 0);
+    e.name = r.text(row, at + 1);
+    e.figures.goal_id = static_cast<int>(r.integer(row, at + 2));
+    e.figures.goal_score = static_cast<int>(r.integer(row, at + 3));
+    e.figures.continues = static_cast<int>(r.integer(row, at + 4));
+    e.figures.play_frames = static_cast<int>(r.integer(row, at + 5));
+    e.figures.total_score = static_cast<int>(r.integer(row, at + 6));
+    e.figures.passes = r.integer(row, at + 7);
+    e.created_us = r.integer(row, at + 8);
+    e.version = r.text(row, at + 9);
+    e.hidden = r.integer(row, at + 10) != 0;
+    return e;
+}
+
+// A parameter as the text the server reads.
+struct Parameter {
+    Parameter(const std::string& value) : text(value) {}
+    Parameter(const char* value) : text(value) {}
+    Parameter(std::int64_t number) : text(std::to_string(number)) {}
+    Parameter(int number) : text(std::to_string(number)) {}
+    std::string text;
+};
+
+class Connection {
+public:
+    explicit Connection(const std::string& url) {
+        // The URL's own settings win over these, which come before it.
+        const char* keywords[] = {"connect_timeout", "application_name", "client_encoding", "dbname", nullptr};
+        const char* values[] = {"5", "tegularis-board", "UTF8", url.c_str(), nullptr};
+        pg_ = PQconnectdbParams(keywords, values, 1);
+        if (pg_ == nullptr || PQstatus(pg_) != CONNECTION_OK) {
+            const std::string why = first_line(pg_ != nullptr ? PQerrorMessage(pg_) : "out of memory");
+            PQfinish(pg_);
+            pg_ = nullptr;
+            throw PostgresFailure("the board's database cannot be reached (" + why + ")", true, "08000", true);
+        }
+        // The server's notices (a connection ended by its shutdown) say nothing the 503 does not.
+        PQsetNoticeProcessor(pg_, [](void*, const char*) {}, nullptr);
+        // A stuck statement, or a board server gone quiet in a transaction, holds nothing for long.
+        command("SET statement_timeout = 15000; SET idle_in_transaction_session_timeout = 60000", "to set up a connection");
+    }
+    ~Connection() { PQfinish(pg_); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Whether it may serve the next call: connected and outside any transaction.
+    bool sound() const { return PQstatus(pg_) == CONNECTION_OK && PQtransactionStatus(pg_) == PQTRANS_IDLE; }
+
+    Result exec(Sql which, std::initializer_list<Parameter> parameters) {
+        const std::string name = "board_" + std::to_string(static_cast<int>(which));
+        if (!prepared_.contains(which)) {
+            check(Result(PQprepare(pg_, name.c_str(), sql_text(which).c_str(), 0, nullptr)), "to prepare a query");
+            prepared_.insert(which);
+        }
+        std::vector<const char*> values;
+        for (const Parameter& p : parameters) values.push_back(p.text.c_str());
+        return check(Result(PQexecPrepared(pg_, name.c_str(), static_cast<int>(values.size()), values.data(),
+                                           nullptr, nullptr, 0)),
+                     "a query");
+    }
+
+    // A fixed statement of the back end's own, with no parameter (one or more at once).
+    Result command(const std::string& sql, const char* doing) { return check(Result(PQexec(pg_, sql.c_str())), doing); }
+
+    // Ends a transaction that failed; nothing to do when the connection is gone.
+    void roll_back() {
+        if (PQstatus(pg_) == CONNECTION_OK && PQtransactionStatus(pg_) != PQTRANS_IDLE) PQclear(PQexec(pg_, "ROLLBACK"));
+    }
+
+private:
+    Result check(Result result, const char* doing) {
+        const ExecStatusType status = result.status();
+        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return result;
+        const bool lost = PQstatus(pg_) != CONNECTION_OK;
+        const std::string state = result.field(PG_DIAG_SQLSTATE);
+        std::string why = result.field(PG_DIAG_MESSAGE_PRIMARY);
+        if (why.empty()) why = first_line(PQerrorMessage(pg_));
+        throw PostgresFailure("the board's database failed " + std::string(doing) + " (" + why + ")",
+                              lost || transient_state(state), state, lost);
+    }
+
+    PGconn* pg_ = nullptr;
+    std::set<int> prepared_;
+};
+
+// "dbname on host" for the sentences; never the URL itself, which may hold a password.
+std::string database_named(const std::string& url) {
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(url.c_str(), &error);
+    if (options == nullptr) {
+        const std::string why = first_line(error != nullptr ? error : "out of memory");
+        PQfreemem(error);
+        throw StoreError("the board's database URL cannot be read (" + why + ")", false);
+    }
+    std::string dbname, host;
+    for (PQconninfoOption* o = options; o->keyword != nullptr; ++o) {
+        if (o->val == nullptr) continue;
+        if (std::strcmp(o->keyword, "dbname") == 0) dbname = o->val;
+        if (std::strcmp(o->keyword, "host") == 0) host = o->val;
+    }
+    PQconninfoFree(options);
+    return (dbname.empty() ? std::string("(the default database)") : dbname) + " on " +
+           (host.empty() ? std::string("the local server") : host);
+}
+
+// A key for an advisory lock: FNV-1a of what it names, so every server picks the same.
+std::int64_t lock_key(std::string_view kind, const std::string& what) {
+    std::uint64_t hash = 1469598103934665603ull;
+    auto mix = [&hash](unsigned char c) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    };
+    for (unsigned char c : kind) mix(c);
+    mix(0);
+    for (unsigned char c : what) mix(c);
+    return static_cast<std::int64_t>(hash);
+}
+
+std::string bigint_array(const std::vector<std::int64_t>& keys) {
+    std::string text = "{";
+    for (std::size_t i = 0; i < keys.size(); ++i) text += (i ? "," : "") + std::to_string(keys[i]);
+    return text + "}";
+}
+
+class PostgresStore : public Store {
+public:
+    explicit PostgresStore(std::string url) : url_(std::move(url)), where_(database_named(url_)) {
+        Lease lease(*this);
+        Connection& c = lease.connection();
+        try {
+            c.command("BEGIN", "to begin");
+            c.exec(LOCK_KEYS, {bigint_array({SCHEMA_LOCK})});
+            Result has = c.command("SELECT to_regclass('board_schema') IS NOT NULL", "to look for the schema");
+            int version = 0;
+            if (has.text(0, 0) == "t") {
+                Result v = c.exec(SCHEMA_VERSION, {});
+                version = v.rows() > 0 ? static_cast<int>(v.integer(0, 0)) : 0;
+            }
+            if (version > BOARD_SCHEMA_VERSION)
+                throw StoreError("the board's database " + where_ + " was made by a newer board (schema " +
+                                     std::to_string(version) + ", this one knows " +
+                                     std::to_string(BOARD_SCHEMA_VERSION) + "), and is left as it is",
+                                 false);
+            if (version == 0) {
+                for (const std::string_view statement : BOARD_SCHEMA_V1) c.command(std::string(statement), "to create the schema");
+            }
+            c.command("COMMIT", "to commit the schema");
+        } catch (...) {
+            c.roll_back();
+            throw;
+        }
+    }
+
+    std::vector<AddResult> add_entries(const std::vector<NewEntry>& batch) override {
+        if (batch.empty()) return {};
+        // Every run and name of the batch, locked in one order: a server whose batch shares one
+        // waits for the other's commit and then sees it.
+        std::vector<std::int64_t> keys;
+        for (const NewEntry& n : batch) {
+            keys.push_back(lock_key("run", n.id));
+            keys.push_back(lock_key("name", n.name_key));
+        }
+        std::sort(keys.begin(), keys.end());
+        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+        const std::string locks = bigint_array(keys);
+
+        for (int attempt = 1;; ++attempt) {
+            Lease lease(*this);
+            Connection& c = lease.connection();
+            bool committing = false;
+            try {
+                c.command("BEGIN", "to begin");
+                c.exec(LOCK_KEYS, {locks});
+                std::vector<AddResult> results(batch.size());
+                for (std::size_t i = 0; i < batch.size(); ++i) results[i] = add_one(c, batch[i]);
+                for (AddResult& r : results) {
+                    if (r.outcome == AddOutcome::Added || r.outcome == AddOutcome::AlreadyThere)
+                        r.ranks = ranks_in(c, r.entry);
+                }
+                committing = true;
+                c.command("COMMIT", "to commit");
+                return results;
+            } catch (const PostgresFailure& failure) {
+                c.roll_back();
+                if (committing && failure.lost())
+                    // Committed or not, no one can say: the client sends the run again and
+                    // finds it there, or adds it then.
+                    throw PostgresFailure("the board's database went away as the entries were committed", true,
+                                          failure.state(), true);
+                if ((failure.retry() || lease.stale(failure)) && attempt < BATCH_ATTEMPTS) continue;
+                throw;
+            } catch (...) {
+                c.roll_back();
+                throw;
+            }
+        }
+    }
+
+    Ranks ranks(const Entry& entry) override {
+        return read([&](Connection& c) { return ranks_in(c, entry); });
+    }
+
+    BoardPage board(int goal_id, BoardOrder order, int offset, int limit) override {
+        return read([&](Connection& c) {
+            BoardPage page;
+            page.players = static_cast<int>(c.exec(PLAYERS_ON, {goal_id}).integer(0, 0));
+            Result rows = c.exec(order == BoardOrder::Score ? PAGE_SCORE : PAGE_TIME, {goal_id, limit, offset});
+            for (int row = 0; row < rows.rows(); ++row) page.rows.push_back({offset + row + 1, entry_of(rows, row)});
+            return page;
+        });
+    }
+
+    std::vector<GoalSummary> goals() override {
+        return read([&](Connection& c) {
+            // One snapshot for the twenty goals.
+            c.command("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", "to begin");
+            std::vector<GoalSummary> goals;
+            for (int goal = 0; goal < BOARD_GOAL_COUNT; ++goal) {
+                GoalSummary summary;
+                summary.goal_id = goal;
+                summary.players = static_cast<int>(c.exec(PLAYERS_ON, {goal}).integer(0, 0));
+                Result best = c.exec(PAGE_SCORE, {goal, 1, 0});
+                if (best.rows() > 0) summary.best = entry_of(best, 0);
+                Result fastest = c.exec(PAGE_TIME, {goal, 1, 0});
+                if (fastest.rows() > 0) summary.fastest = entry_of(fastest, 0);
+                goals.push_back(std::move(summary));
+            }
+            c.command("COMMIT", "to end a read");
+            return goals;
+        });
+    }
+
+    std::optional<Entry> entry(const std::string& id) override {
+        return read([&](Connection& c) { return entry_in(c, id); });
+    }
+
+    std::optional<std::vector<Entry>> player_bests(const std::string& name_key) override {
+        return read([&](Connection& c) -> std::optional<std::vector<Entry>> {
+            if (c.exec(PLAYER_EXISTS, {name_key}).integer(0, 0) == 0) return std::nullopt;
+            Result rows = c.exec(PLAYER_BESTS, {name_key});
+            std::vector<Entry> bests;
+            for (int row = 0; row < rows.rows(); ++row) bests.push_back(entry_of(rows, row));
+            return bests;
+        });
+    }
+
+    bool set_hidden(const std::string& id, bool hidden) override {
+        for (int attempt = 1;; ++attempt) {
+            Lease lease(*this);
+            Connection& c = lease.connection();
+            try {
+                c.command("BEGIN", "to begin");
+                Result owner = c.exec(ENTRY_OWNER, {id});
+                if (owner.rows() == 0) {
+                    c.command("COMMIT", "to commit");
+                    return false;
+                }
+                const std::string name_key = owner.text(0, 0);
+                const int goal_id = static_cast<int>(owner.integer(0, 1));
+                // The player's lock, as a batch takes it: their bests change under no one's feet.
+                c.exec(LOCK_KEYS, {bigint_array({lock_key("name", name_key)})});
+                c.exec(SET_HIDDEN, {id, hidden ? 1 : 0});
+                // The player's bests on this goal, made again from their visible entries.
+                c.exec(DROP_BEST_SCORE, {goal_id, name_key});
+                c.exec(DROP_BEST_TIME, {goal_id, name_key});
+                Result visible = c.exec(VISIBLE_OF_PLAYER, {goal_id, name_key});
+                for (int row = 0; row < visible.rows(); ++row) {
+                    const Entry e = entry_of(visible, row);
+                    offer_best(c, name_key, e.id, e.figures, e.created_us);
+                }
+                c.command("COMMIT", "to commit");
+                return true;
+            } catch (const PostgresFailure& failure) {
+                c.roll_back();
+                // Hiding twice is hiding once: taken again whatever became of the first try.
+                if ((failure.retry() || lease.stale(failure)) && attempt < BATCH_ATTEMPTS) continue;
+                throw;
+            } catch (...) {
+                c.roll_back();
+                throw;
+            }
+        }
+    }
+
+    void each_entry(const std::function<void(const Entry&)>& visit) override {
+        // A page at a time, the connection given back between pages: `visit` may hide an entry.
+        std::optional<std::pair<std::int64_t, std::string>> after;
+        for (;;) {
+            std::vector<Entry> page = read([&](Connection& c) {
+                Result rows = after ? c.exec(ENTRIES_AFTER, {after->first, after->second, EACH_ENTRY_PAGE})
+                                    : c.exec(ENTRIES_FIRST, {EACH_ENTRY_PAGE});
+                std::vector<Entry> entries;
+                for (int row = 0; row < rows.rows(); ++row) {
+                    Entry e = entry_of(rows, row);
+                    e.code = rows.text(row, 11);
+                    entries.push_back(std::move(e));
+                }
+                return entries;
+            });
+            for (const Entry& e : page) visit(e);
+            if (page.size() < static_cast<std::size_t>(EACH_ENTRY_PAGE)) return;
+            after = std::make_pair(page.back().created_us, page.back().id);
+        }
+    }
+
+    int schema_version() override {
+        return read([&](Connection& c) {
+            Result v = c.exec(SCHEMA_VERSION, {});
+            return v.rows() > 0 ? static_cast<int>(v.integer(0, 0)) : 0;
+        });
+    }
+
+private:
+    // A connection of the pool for the length of one call: a pooled one when there is one, a
+    // new one otherwise, at most POOL_SIZE at once. Given back only when sound.
+    class Lease {
+    public:
+        explicit Lease(PostgresStore& store) : store_(store) {
+            std::unique_lock lock(store.pool_mutex_);
+            store.pool_free_.wait(lock, [&] { return !store.idle_.empty() || store.open_ < POOL_SIZE; });
+            if (!store.idle_.empty()) {
+                connection_ = std::move(store.idle_.back());
+                store.idle_.pop_back();
+                pooled_ = true;
+                return;
+            }
+            ++store.open_;
+            lock.unlock();
+            try {
+                connection_ = std::make_unique<Connection>(store.url_);
+            } catch (...) {
+                give_back();
+                throw;
+            }
+        }
+        ~Lease() { give_back(); }
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+
+        Connection& connection() { return *connection_; }
+
+        // True when the failure was the pool's connection gone stale (the database was
+        // restarted since it was last used): the pool is emptied, and the call may be taken
+        // again, once, on a new connection.
+        bool stale(const PostgresFailure& failure) {
+            if (!failure.lost() || !pooled_) return false;
+            std::lock_guard lock(store_.pool_mutex_);
+            store_.open_ -= static_cast<int>(store_.idle_.size());
+            store_.idle_.clear();
+            store_.pool_free_.notify_all();
+            return true;
+        }
+
+    private:
+        void give_back() {
+            std::lock_guard lock(store_.pool_mutex_);
+            if (connection_ != nullptr && connection_->sound()) {
+                store_.idle_.push_back(std::move(connection_));
+            } else {
+                --store_.open_;
+            }
+            connection_.reset();
+            store_.pool_free_.notify_one();
+        }
+
+        PostgresStore& store_;
+        std::unique_ptr<Connection> connection_;
+        bool pooled_ = false;
+    };
+
+    template <class Read>
+    std::invoke_result_t<Read&, Connection&> read(Read&& body) {
+        for (int attempt = 1;; ++attempt) {
+            Lease lease(*this);
+            try {
+                return body(lease.connection());
+            } catch (const PostgresFailure& failure) {
+                lease.connection().roll_back();
+                if (lease.stale(failure) && attempt < BATCH_ATTEMPTS) continue;
+                throw;
+            } catch (...) {
+                lease.connection().roll_back();
+                throw;
+            }
+        }
+    }
+
+    static std::optional<Entry> entry_in(Connection& c, const std::string& id) {
+        Result r = c.exec(ENTRY_BY_ID, {id});
+        if (r.rows() == 0) return std::nullopt;
+        Entry e = entry_of(r, 0);
+        e.code = r.text(0, 11);
+        return e;
+    }
+
+    static void offer_best(Connection& c, const std::string& name_key, const std::string& id, const EntryFigures& f,
+                           std::int64_t created_us) {
+        c.exec(OFFER_SCORE, {f.goal_id, name_key, id, f.total_score, created_us});
+        c.exec(OFFER_TIME, {f.goal_id, name_key, id, f.play_frames, f.passes, created_us});
+    }
+
+    static Ranks ranks_in(Connection& c, const Entry& e) {
+        Ranks ranks;
+        ranks.score = static_cast<int>(
+                          c.exec(AHEAD_SCORE, {e.figures.goal_id, e.figures.total_score, e.created_us, e.id}).integer(0, 0)) +
+                      1;
+        ranks.time = static_cast<int>(c.exec(AHEAD_TIME, {e.figures.goal_id, e.figures.play_frames, e.figures.passes,
+                                                          e.created_us, e.id})
+                                          .integer(0, 0)) +
+                     1;
+        return ranks;
+    }
+
+    // One entry of a batch, its run and name already locked by this transaction.
+    static AddResult add_one(Connection& c, const NewEntry& n) {
+        AddResult result;
+        Result owner = c.exec(PLAYER_KEY, {n.name_key});
+        const bool known = owner.rows() > 0;
+        if (known && owner.text(0, 0) != n.key_hash) {
+            result.outcome = AddOutcome::NameTaken;
+            return result;
+        }
+        Result same = c.exec(RUN_OWNER, {n.run_hash});
+        if (same.rows() > 0) {
+            if (same.text(0, 1) != n.name_key) {
+                result.outcome = AddOutcome::OtherName;
+                return result;
+            }
+            result.outcome = AddOutcome::AlreadyThere;
+            result.entry = *entry_in(c, same.text(0, 0));
+            return result;
+        }
+        if (c.exec(ID_TAKEN, {n.id}).integer(0, 0) != 0) {
+            result.outcome = AddOutcome::IdClash;
+            return result;
+        }
+        if (!known) c.exec(INSERT_PLAYER, {n.name_key, n.name, n.key_hash, n.created_us});
+        c.exec(INSERT_ENTRY, {n.id, n.run_hash, n.code, n.name_key, n.figures.goal_id, n.figures.goal_score,
+                              n.figures.continues, n.figures.play_frames, n.figures.total_score, n.figures.passes,
+                              n.version, n.created_us});
+        offer_best(c, n.name_key, n.id, n.figures, n.created_us);
+        result.outcome = AddOutcome::Added;
+        result.entry = *entry_in(c, n.id);
+        return result;
+    }
+
+    std::string url_;
+    std::string where_;
+    std::mutex pool_mutex_;
+    std::condition_variable pool_free_;
+    std::vector<std::unique_ptr<Connection>> idle_;
+    int open_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Store> open_postgres_store(const std::string& url) { return std::make_unique<PostgresStore>(url); }
