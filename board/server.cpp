@@ -7,6 +7,7 @@
 #include <microhttpd.h>
 #include <netdb.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -257,10 +258,14 @@ std::string BoardServer::address() const {
 void BoardServer::stop(int grace_s) {
     Impl& s = *impl_;
     if (s.daemon == nullptr) return;
-    MHD_quiesce_daemon(s.daemon);  // no new connection; those open go on
+    // No new connection (refused at once, not left waiting in the backlog); those open go on.
+    // The socket itself is closed only once the library is stopped: its threads may still hold it.
+    const MHD_socket listening = MHD_quiesce_daemon(s.daemon);
+    if (listening != MHD_INVALID_SOCKET) shutdown(listening, SHUT_RDWR);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(grace_s);
     while (s.in_hand.load() > 0 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     MHD_stop_daemon(s.daemon);
     s.daemon = nullptr;
+    if (listening != MHD_INVALID_SOCKET) close(listening);
 }
