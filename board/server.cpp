@@ -7,6 +7,7 @@
 #include <microhttpd.h>
 #include <netdb.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -32,7 +33,8 @@ struct BoardServer::Impl {
     Impl(BoardApi& a, ServerOptions o) : api(a), options(std::move(o)) {}
     BoardApi& api;
     ServerOptions options;
-    std::string page_root;  // resolved
+    std::string page_root;        // resolved
+    std::string compressed_root;  // the page's compressed copies, beside it; empty: none
     MHD_Daemon* daemon = nullptr;
     int port = 0;
     std::atomic<int> in_hand{0};
@@ -103,11 +105,12 @@ MHD_Result send_page(BoardServer::Impl& server, MHD_Connection* connection, cons
                     [](MHD_Response* r) { MHD_add_response_header(r, MHD_HTTP_HEADER_ALLOW, "GET, HEAD"); });
     const char* tag = header(connection, MHD_HTTP_HEADER_IF_NONE_MATCH);
     const char* encodings = header(connection, MHD_HTTP_HEADER_ACCEPT_ENCODING);
-    const PageReply page = page_file(server.page_root, url, tag != nullptr ? tag : "", encodings != nullptr ? encodings : "");
+    const PageReply page = page_file(server.page_root, server.compressed_root, url, tag != nullptr ? tag : "",
+                                     encodings != nullptr ? encodings : "");
     return send(connection, page.status, page.body, page.type.c_str(), [&](MHD_Response* r) {
         MHD_add_response_header(r, MHD_HTTP_HEADER_CACHE_CONTROL, "no-cache");
         if (!page.etag.empty()) MHD_add_response_header(r, MHD_HTTP_HEADER_ETAG, page.etag.c_str());
-        if (page.gzipped) MHD_add_response_header(r, MHD_HTTP_HEADER_CONTENT_ENCODING, "gzip");
+        if (page.status == 200 && !page.encoding.empty()) MHD_add_response_header(r, MHD_HTTP_HEADER_CONTENT_ENCODING, page.encoding.c_str());
         if (page.status == 200 || page.status == 304) MHD_add_response_header(r, MHD_HTTP_HEADER_VARY, "Accept-Encoding");
     });
 }
@@ -206,6 +209,11 @@ bool BoardServer::start(std::string& error) {
             return false;
         }
         s.page_root = resolved;
+        // Where scripts/web puts the brotli and gzip copies of the page it builds.
+        struct stat info {};
+        if (realpath((s.page_root + "-compressed").c_str(), resolved) != nullptr && stat(resolved, &info) == 0 &&
+            S_ISDIR(info.st_mode))
+            s.compressed_root = resolved;
     }
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
