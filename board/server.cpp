@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "board/page_files.h"
+#include "board/request_text.h"
 
 namespace {
 
@@ -181,14 +182,7 @@ void on_completed(void* context, MHD_Connection*, void** state, MHD_RequestTermi
     *state = nullptr;
 }
 
-// Paths and query values are unescaped as the library does; one that held a NUL ("%00")
-// would be cut short there unseen, so it becomes a path that names nothing.
-size_t unescape(void*, MHD_Connection*, char* text) {
-    const size_t length = MHD_http_unescape(text);
-    if (std::strlen(text) == length) return length;
-    std::strcpy(text, "?");  // no route and no file: 404; never longer than the text it replaces
-    return 1;
-}
+size_t unescape(void*, MHD_Connection*, char* text) { return unescape_request_text(text); }
 
 // The library's own messages would name the asker; the board keeps them to itself.
 void quiet_log(void*, const char*, va_list) {}
