@@ -2,7 +2,8 @@
 // the page itself or in the worker that loaded its files (to which the page hands its
 // canvas). Whoever runs it sets up Module first with
 //   canvas     where the picture goes (the page's canvas, or the worker's copy of it);
-//   arguments  the command line (--lang CODE, and --watch CODE for a link's run);
+//   arguments  the command line (--lang CODE, --watch CODE for a link's run, and
+//              --controls touch where the only pointer is a finger);
 //   files      { code, font }: promises of the compiled code and of the font's bytes (a
 //              file that fails to load has been reported already, and rejects);
 //   tell       hears how the game goes: { event: 'started' }, { event: 'firstFrame' },
@@ -12,7 +13,9 @@
 //              own sentence; the game plays on), { event: 'resultCode', code } (the code of
 //              the player's run on the result screen, "" off it), { event: 'goalsOpen',
 //              open }, { event: 'share', code } (the goals screen shares a kept run), or
-//              { event: 'failed', why } (why: the game's own line).
+//              { event: 'storeClosed' } (a later page's upgrade of the store: this one
+//              keeps no more records), or { event: 'failed', why } (why: the game's own
+//              line).
 // The player's input comes in through Module.control(message); see there.
 (function () {
   let lastError = '';
@@ -46,7 +49,18 @@
     return new Promise((resolve, reject) => {
       const request = self.indexedDB.open('tegularis', 1);
       request.onupgradeneeded = () => request.result.createObjectStore(STORE);
-      request.onsuccess = () => resolve(request.result);
+      request.onsuccess = () => {
+        const db = request.result;
+        // A later page that changes the store's shape (or deletes it) waits for every tab
+        // holding it open: this one lets go at once, keeps nothing more, and says so.
+        db.onversionchange = () => {
+          db.close();
+          db.released = true;
+          if (store === db) store = null;
+          tell({ event: 'storeClosed' });
+        };
+        resolve(db);
+      };
       request.onerror = () => reject(request.error);
       request.onblocked = () => reject(new Error('blocked by another tab'));
     });
@@ -75,7 +89,7 @@
       for (const file of files) {
         if (fileName(file.name) && file.bytes instanceof Uint8Array) FS.writeFile(`${RECORDS}/${file.name}`, file.bytes);
       }
-      store = db;
+      if (!db.released) store = db;
     })).catch((error) => cannotKeep(String(error && error.message || error)))
       .finally(() => Module.removeRunDependency('records'));
   }

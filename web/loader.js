@@ -85,7 +85,8 @@ function loadGame(tell, fetchFile) {
 
 // The worker. It tells the page first whether the game can run here: { worker: { canPlay } }
 // (a canvas to draw on and animation frames). The page says where the game runs: { play:
-// { canvas, language, hidden, watch } } (here; `watch`, a link's run to watch first;
+// { canvas, language, hidden, watch, controls } } (here; `watch`, a link's run to watch
+// first; `controls`, 'touch' for texts that name the touch buttons from the start;
 // `allowPasses`, for the page's checks, holds the game after that many passes) or
 // { handOver: true } (on the page: the files go there).
 // Then { control } messages carry the player's input to the game here. It tells the page
@@ -148,7 +149,8 @@ if (typeof WorkerGlobalScope !== 'undefined' && self instanceof WorkerGlobalScop
   const play = (start) => {
     self.Module = {
       canvas: start.canvas,
-      arguments: ['--lang', String(start.language)].concat(start.watch ? ['--watch', String(start.watch)] : []),
+      arguments: ['--lang', String(start.language)].concat(start.watch ? ['--watch', String(start.watch)] : [],
+        start.controls === 'touch' ? ['--controls', 'touch'] : []),
       pageHidden: Boolean(start.hidden),
       files: { code: ready[CODE_FILE].promise, font: ready[FONT_FILE].promise },
       tell: (event) => self.postMessage({ game: event }),

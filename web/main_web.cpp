@@ -163,10 +163,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tegularis_pad(int plugged, unsigned buttons
 
 // The page passes the language it chose as `--lang CODE`, and a link's run as `--watch CODE`:
 // a code that cannot be read is said in one sentence beside the picture, and the game plays.
+// `--controls touch`: the page's only pointer is a finger, so the texts name the touch
+// buttons until the player uses something else.
 int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; ++i) {
         const std::string_view option = argv[i];
         if (option == "--lang") set_text_language(argv[i + 1]);
+        if (option == "--controls" && std::string_view(argv[i + 1]) == "touch") set_prompt_device(PromptDevice::Touch);
         if (option == "--watch") {
             // Always a code (or a whole link): the page has no files to name.
             Script run;

@@ -9,7 +9,7 @@
 
 struct HeadlessInput {
     std::array<std::uint8_t, 256> keys{};  // nonzero = down, by scan code
-    int pad = 0;                           // the bits read_pad reports
+    int pad = 0;                           // the pad's own bits; read_pad adds the keys'
 };
 
 struct DrawCall {
@@ -44,4 +44,3 @@ void headless_record_draws(bool on);
 const std::vector<DrawCall>& headless_draws();
 void headless_clear_draws();
 bool headless_started();
-int headless_font_size();

@@ -1,7 +1,9 @@
 // The platform without a window: input comes from the caller, the clock is virtual (one
 // sixtieth of a second per present, waits complete at once), drawing is recorded on request.
+// The keys a pass reads are worked out once, whenever the input changes.
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/headless.h"
 #include "platform/platform.h"
@@ -23,13 +25,18 @@ struct Headless {
     int font_size = DEFAULT_FONT_SIZE;
     bool recording = false;
     std::vector<DrawCall> draws;
-    std::array<bool, KEY_COUNT> released{};  // down when release_held_keys was called
+    std::array<std::uint8_t, KEY_COUNT> released{};  // 1: down when release_held_keys was called
     // Passes played from a script: their input, and what a hidden run sets aside.
     bool scripted = false;
     bool hidden = false;
     HeadlessInput script_input;
     bool saved_recording = false;
     std::int64_t saved_ticks = 0;
+    // What the game reads until the input changes again: the script's keys, or the
+    // driver's less those released; and the pad bits of each selector.
+    std::array<std::uint8_t, KEY_COUNT> seen{};
+    int keyboard_pad = 0;
+    int own_pad = 0;
 };
 
 thread_local Headless headless_state;  // one per proving thread; constant-initialised
@@ -50,6 +57,23 @@ void record_text(int x, int y, Color color, const char* text) {
     h.draws.push_back(std::move(call));
 }
 
+// Works out what the game reads from the input in force. A released key is seen again only
+// once it has been let go, whether or not the game looked at it in between.
+// Each loop is without branches, so that the compiler takes many keys at once.
+void take_input() {
+    Headless& h = hl();
+    for (int k = 0; k < KEY_COUNT; ++k) {
+        const std::uint8_t down = h.input.keys[k] != 0 ? 1 : 0;
+        h.released[k] &= down;
+        h.seen[k] = down & (h.released[k] ^ 1);
+    }
+    if (h.scripted) {
+        for (int k = 0; k < KEY_COUNT; ++k) h.seen[k] = h.script_input.keys[k] != 0 ? 1 : 0;
+    }
+    h.keyboard_pad = pad_bits_of_keys(h.seen.data());
+    h.own_pad = h.scripted ? h.script_input.pad : h.input.pad;
+}
+
 }  // namespace
 
 void headless_reset() {
@@ -58,12 +82,14 @@ void headless_reset() {
 }
 
 void headless_set_driver(HeadlessDriver* driver) { hl().driver = driver; }
-void headless_set_input(const HeadlessInput& input) { hl().input = input; }
+void headless_set_input(const HeadlessInput& input) {
+    hl().input = input;
+    take_input();
+}
 void headless_record_draws(bool on) { hl().recording = on; }
 const std::vector<DrawCall>& headless_draws() { return hl().draws; }
 void headless_clear_draws() { hl().draws.clear(); }
 bool headless_started() { return hl().started; }
-int headless_font_size() { return hl().font_size; }
 
 int set_windowed(int) { return 0; }
 
@@ -81,7 +107,10 @@ int set_window_title(const char*) { return hl().started ? 0 : -1; }
 int pump_messages() {
     Headless& h = hl();
     if (!h.started) return -1;
-    if (h.driver != nullptr && !h.driver->next_pass(h.input)) return -1;
+    if (h.driver != nullptr) {
+        if (!h.driver->next_pass(h.input)) return -1;
+        take_input();
+    }
     return 0;
 }
 
@@ -103,36 +132,28 @@ int present_frame() {
     return 0;
 }
 
-namespace {
-
-// The keys the game reads: a script's, or the driver's less those released.
-bool key_down(int code) {
-    Headless& h = hl();
-    if (h.scripted) return h.script_input.keys[code] != 0;
-    if (h.input.keys[code] == 0) h.released[code] = false;
-    return h.input.keys[code] != 0 && !h.released[code];
-}
-
-}  // namespace
-
 int read_all_keys(char keys[KEY_COUNT]) {
-    for (int k = 0; k < KEY_COUNT; ++k) keys[k] = key_down(k) ? 1 : 0;
+    std::memcpy(keys, hl().seen.data(), KEY_COUNT);
     return 0;
 }
 
 int is_key_down(int code) {
     if (code < 0 || code >= KEY_COUNT) return 0;
-    return key_down(code) ? 1 : 0;
+    return hl().seen[static_cast<std::size_t>(code)];
 }
 
-int read_pad(int) {
+int read_pad(int selector) {
     const Headless& h = hl();
-    return h.scripted ? h.script_input.pad : h.input.pad;
+    int bits = 0;
+    if ((selector & PAD_KEYBOARD) != 0) bits |= h.keyboard_pad;
+    if ((selector & PAD_1) != 0) bits |= h.own_pad;
+    return bits;
 }
 
 void release_held_keys() {
     Headless& h = hl();
-    for (int k = 0; k < KEY_COUNT; ++k) h.released[k] = h.input.keys[k] != 0;
+    for (int k = 0; k < KEY_COUNT; ++k) h.released[k] = h.input.keys[k] != 0 ? 1 : 0;
+    take_input();
 }
 
 void script_input_begin(bool hidden) {
@@ -141,6 +162,7 @@ void script_input_begin(bool hidden) {
     h.scripted = true;
     h.hidden = hidden;
     h.script_input = HeadlessInput{};
+    take_input();
     if (!hidden) return;
     h.saved_recording = h.recording;
     h.saved_ticks = h.ticks;
@@ -151,12 +173,14 @@ void script_input_keys(const std::uint8_t keys[KEY_COUNT], int pad) {
     Headless& h = hl();
     for (int k = 0; k < KEY_COUNT; ++k) h.script_input.keys[k] = keys[k];
     h.script_input.pad = pad;
+    take_input();
 }
 
 void script_input_end() {
     Headless& h = hl();
     if (!h.scripted) return;
     h.scripted = false;
+    take_input();
     if (!h.hidden) return;
     h.hidden = false;
     h.recording = h.saved_recording;
@@ -208,6 +232,11 @@ int draw_text_fmt(int x, int y, Color color, const char* format, ...) {
 int set_font_size(int size) {
     hl().font_size = size;
     return 0;
+}
+
+int drawing_seen() {
+    const Headless& h = hl();
+    return h.started && h.recording ? 1 : 0;
 }
 
 int platform_end() {

@@ -35,7 +35,10 @@ constexpr int PAD_UP = 0x8;
 constexpr int PAD_BUTTON1 = 0x10;  // Z, or the pad's first button: jump
 constexpr int PAD_BUTTON2 = 0x20;  // X, or the pad's second button
 
-constexpr int PAD_KEYBOARD_AND_PAD1 = 0x1001;  // the selector read_pad is given
+// The selectors read_pad is given: their bits choose the keyboard and the first pad.
+constexpr int PAD_KEYBOARD = 0x1000;
+constexpr int PAD_1 = 0x1;
+constexpr int PAD_KEYBOARD_AND_PAD1 = PAD_KEYBOARD | PAD_1;
 constexpr int BACK_BUFFER = -2;                // the selector draw_to_back_buffer is given
 
 constexpr int SCREEN_WIDTH = 640;
@@ -58,8 +61,22 @@ int present_frame();
 // Fills keys[0..255] with 1 for each key down, 0 for each key up.
 int read_all_keys(char keys[KEY_COUNT]);
 int is_key_down(int code);
-// The PAD_* bits of the keyboard and the first game pad.
+// The PAD_* bits of the keyboard (with PAD_KEYBOARD, by pad_bits_of_keys) and of the
+// first game pad (with PAD_1).
 int read_pad(int selector);
+// The pad bits the keyboard gives read_pad, from a key table (nonzero = down): the arrows
+// and the numeric pad's 8, 4, 6 and 2 as the D-pad, Z and X as the first two buttons.
+// Every platform folds the keys in by this one rule.
+inline int pad_bits_of_keys(const std::uint8_t keys[KEY_COUNT]) {
+    int bits = 0;
+    if (keys[KEY_DOWN] != 0 || keys[KEY_NUMPAD2] != 0) bits |= PAD_DOWN;
+    if (keys[KEY_LEFT] != 0 || keys[KEY_NUMPAD4] != 0) bits |= PAD_LEFT;
+    if (keys[KEY_RIGHT] != 0 || keys[KEY_NUMPAD6] != 0) bits |= PAD_RIGHT;
+    if (keys[KEY_UP] != 0 || keys[KEY_NUMPAD8] != 0) bits |= PAD_UP;
+    if (keys[KEY_Z] != 0) bits |= PAD_BUTTON1;
+    if (keys[KEY_X] != 0) bits |= PAD_BUTTON2;
+    return bits;
+}
 // Milliseconds from a monotonic clock, 31 bits wide (wraps to 0 after 2^31 - 1).
 int now_ms();
 // Milliseconds from the now_ms reading `since` to the reading `now`, across a wrap of the
@@ -91,6 +108,9 @@ int draw_text_fmt(int x, int y, Color color, const char* format, ...)
 // Marks a text kept in a table and drawn later, so that the catalogues list it too.
 constexpr const char* N_(const char* text) { return text; }
 int set_font_size(int size);
+// 1 when this pass's drawing is seen (a window, or drawing calls being recorded); 0 when
+// the drawing calls draw nothing, so that the game may leave them out.
+int drawing_seen();
 // Keeps every key that is down now from the game until it is released (a key that closed
 // the goals screen must not also act in the scene under it).
 void release_held_keys();

@@ -260,6 +260,27 @@ void pad_stick_moved(const SDL_ControllerAxisEvent& e) {
     if (beyond_minus(e.value) || beyond_plus(e.value)) set_prompt_device(PromptDevice::Pad);
 }
 
+// A pad that arrives with a button the game reads already down, or its stick beyond the
+// travel: SDL sends no press for what was held when it opened the pad, yet the player used
+// it (a browser shows a pad only once a button is pressed, and the page may hand the game
+// that press before the pad is open).
+void pad_arrived() {
+    Sdl& s = sdl();
+    open_first_pad();
+    if (s.pad == nullptr) return;
+    for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b) {
+        if (game_reads_button(static_cast<Uint8>(b)) &&
+            SDL_GameControllerGetButton(s.pad, static_cast<SDL_GameControllerButton>(b)) != 0) {
+            set_prompt_device(PromptDevice::Pad);
+            return;
+        }
+    }
+    for (const SDL_GameControllerAxis a : {SDL_CONTROLLER_AXIS_LEFTX, SDL_CONTROLLER_AXIS_LEFTY}) {
+        const int v = SDL_GameControllerGetAxis(s.pad, a);
+        if (beyond_minus(v) || beyond_plus(v)) set_prompt_device(PromptDevice::Pad);
+    }
+}
+
 // Takes the pass's input from the keyboard and the pad, once the events are in, and lets the
 // filter see or replace it.
 void take_pass_input() {
@@ -350,7 +371,7 @@ void handle_event(const SDL_Event& e) {
         case SDL_KEYDOWN: on_key_down(e.key); break;
         case SDL_KEYUP: on_key_up(e.key); break;
         case SDL_KEYMAPCHANGED: read_key_labels(); break;
-        case SDL_CONTROLLERDEVICEADDED: open_first_pad(); break;
+        case SDL_CONTROLLERDEVICEADDED: pad_arrived(); break;
         case SDL_CONTROLLERBUTTONDOWN: pad_button_went_down(e.cbutton); break;
         case SDL_CONTROLLERAXISMOTION: pad_stick_moved(e.caxis); break;
         case SDL_CONTROLLERDEVICEREMOVED:
@@ -586,16 +607,8 @@ void script_input_end() {
 int read_pad(int selector) {
     const PassInput& in = game_input();
     int bits = 0;
-    if ((selector & 0x1000) != 0) {
-        const auto down = [&in](int code) { return in.keys[code] != 0; };
-        if (down(KEY_DOWN) || down(KEY_NUMPAD2)) bits |= PAD_DOWN;
-        if (down(KEY_LEFT) || down(KEY_NUMPAD4)) bits |= PAD_LEFT;
-        if (down(KEY_RIGHT) || down(KEY_NUMPAD6)) bits |= PAD_RIGHT;
-        if (down(KEY_UP) || down(KEY_NUMPAD8)) bits |= PAD_UP;
-        if (down(KEY_Z)) bits |= PAD_BUTTON1;
-        if (down(KEY_X)) bits |= PAD_BUTTON2;
-    }
-    if ((selector & 0x1) != 0) bits |= in.pad;
+    if ((selector & PAD_KEYBOARD) != 0) bits |= pad_bits_of_keys(in.keys.data());
+    if ((selector & PAD_1) != 0) bits |= in.pad;
     return bits;
 }
 
@@ -653,6 +666,11 @@ int draw_text_fmt(int x, int y, Color color, const char* format, ...) {
 int set_font_size(int size) {
     sdl().font_size = size;
     return 0;
+}
+
+int drawing_seen() {
+    const Sdl& s = sdl();
+    return s.started && !s.hidden ? 1 : 0;
 }
 
 int platform_end() {

@@ -146,6 +146,8 @@ void draw_player() {
 }  // namespace
 
 void draw_room() {
+    // Without a window nor a record of the drawing, the grid's hundreds of boxes are left out.
+    if (drawing_seen() == 0) return;
     const bool sixth_sense = game.ability == SixthSense;
     for (int row = 0; row < GRID_ROWS; ++row) {
         for (int col = 0; col < GRID_COLS; ++col) {

@@ -2,30 +2,32 @@
 // name the faulty line.
 #include "session/script.h"
 
+#include "platform/platform.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 const ScriptKeyInfo SCRIPT_KEYS[SCRIPT_KEY_COUNT] = {
-    {"left", ScriptLeft, 0xCB, 0x2},
-    {"right", ScriptRight, 0xCD, 0x4},
-    {"up", ScriptUp, 0xC8, 0x8},
-    {"down", ScriptDown, 0xD0, 0x1},
-    {"z", ScriptZ, 0x2C, 0x10},
-    {"x", ScriptX, 0x2D, 0x20},
-    {"g", ScriptG, 0x22, 0},
-    {"enter", ScriptEnter, 0x1C, 0},
-    {"esc", ScriptEsc, 0x01, 0},
-    {"kp8", ScriptKp8, 0x48, 0x8},
-    {"kp4", ScriptKp4, 0x4B, 0x2},
-    {"kp6", ScriptKp6, 0x4D, 0x4},
-    {"kp2", ScriptKp2, 0x50, 0x1},
-    {"pad-up", ScriptPadUp, 0, 0x8},
-    {"pad-down", ScriptPadDown, 0, 0x1},
-    {"pad-left", ScriptPadLeft, 0, 0x2},
-    {"pad-right", ScriptPadRight, 0, 0x4},
-    {"pad-a", ScriptPadA, 0, 0x10},
-    {"pad-b", ScriptPadB, 0, 0x20},
+    {"left", ScriptLeft, KEY_LEFT, 0},
+    {"right", ScriptRight, KEY_RIGHT, 0},
+    {"up", ScriptUp, KEY_UP, 0},
+    {"down", ScriptDown, KEY_DOWN, 0},
+    {"z", ScriptZ, KEY_Z, 0},
+    {"x", ScriptX, KEY_X, 0},
+    {"g", ScriptG, KEY_G, 0},
+    {"enter", ScriptEnter, KEY_ENTER, 0},
+    {"esc", ScriptEsc, KEY_ESC, 0},
+    {"kp8", ScriptKp8, KEY_NUMPAD8, 0},
+    {"kp4", ScriptKp4, KEY_NUMPAD4, 0},
+    {"kp6", ScriptKp6, KEY_NUMPAD6, 0},
+    {"kp2", ScriptKp2, KEY_NUMPAD2, 0},
+    {"pad-up", ScriptPadUp, 0, PAD_UP},
+    {"pad-down", ScriptPadDown, 0, PAD_DOWN},
+    {"pad-left", ScriptPadLeft, 0, PAD_LEFT},
+    {"pad-right", ScriptPadRight, 0, PAD_RIGHT},
+    {"pad-a", ScriptPadA, 0, PAD_BUTTON1},
+    {"pad-b", ScriptPadB, 0, PAD_BUTTON2},
 };
 
 namespace {
@@ -181,13 +183,10 @@ bool parse_script(std::string_view text, Script& out, ScriptError& error) {
 
 ScriptKeys script_keys_of(const std::uint8_t* key_table, int pad_bits) {
     ScriptKeys keys = 0;
-    int explained = 0;  // the pad bits of the keys down
     for (const ScriptKeyInfo& key : SCRIPT_KEYS) {
-        if (key.key_code != 0 && key_table[key.key_code] != 0) {
-            keys |= key.bit;
-            explained |= key.pad_bit;
-        }
+        if (key.key_code != 0 && key_table[key.key_code] != 0) keys |= key.bit;
     }
+    const int explained = pad_bits_of_keys(key_table);
     for (const ScriptKeyInfo& key : SCRIPT_KEYS) {
         if (key.key_code == 0 && (pad_bits & key.pad_bit & ~explained) != 0) keys |= key.bit;
     }

@@ -41,7 +41,8 @@ struct ScriptKeyInfo {
     const char* token;  // as written in a script
     ScriptKeys bit;     // ScriptKey
     int key_code;       // scan code in the key table and key_frames; 0 for a pad bit alone
-    int pad_bit;        // what read_pad reports for it; 0 for none
+    int pad_bit;        // a pad bit alone: the bit of the pad's own; 0 for a key, whose bit
+                        // read_pad adds itself
 };
 
 constexpr int SCRIPT_KEY_COUNT = 19;
@@ -71,11 +72,12 @@ struct ScriptError {
 bool parse_script(std::string_view text, Script& out, ScriptError& error);
 
 // The tokens of the keys a pass held, as the game reads them: the key table (nonzero = down,
-// by key code; only the codes of the token table are looked at) and the bits read_pad
-// reports. Pad bits that the keys already account for take no token of their own.
+// by key code; only the codes of the token table are looked at) and the pad's bits (the
+// pad's own, or all that read_pad reports). Pad bits that the keys already account for take
+// no token of their own.
 ScriptKeys script_keys_of(const std::uint8_t* key_table, int pad_bits);
 // The other way: sets the key table entries of every token's key code (1 down, 0 up) and
-// returns the bits read_pad reports for the line.
+// returns the pad's own bits for the line (read_pad adds those of the keys).
 int set_key_table(ScriptKeys keys, std::uint8_t* key_table);
 
 // Appends one script line, with its line end: "[COUNT ]TOKEN..." (the count only above 1,

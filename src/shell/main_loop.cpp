@@ -14,13 +14,12 @@ namespace {
 void count_keys() {
     char keys[KEY_COUNT] = {};
     read_all_keys(keys);
+    // Without branches, so that the compiler counts many keys at once. A key held for years
+    // would overflow; it stops counting instead (it stays held).
     for (int k = 0; k < KEY_COUNT; ++k) {
-        // A key held for years would overflow; it stops counting instead (it stays held).
-        if (keys[k] == 0) {
-            game.key_frames[k] = 0;
-        } else if (game.key_frames[k] < INT32_MAX) {
-            ++game.key_frames[k];
-        }
+        const std::int32_t frames = game.key_frames[k];
+        const std::int32_t next = frames + (frames < INT32_MAX ? 1 : 0);
+        game.key_frames[k] = keys[k] == 0 ? 0 : next;
     }
 }
 

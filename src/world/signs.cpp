@@ -102,6 +102,7 @@ bool shown(ShownWhen when, int ability) {
 }  // namespace
 
 void draw_signs() {
+    if (drawing_seen() == 0) return;  // nothing would show them
     for (const Sign& sign : SIGNS) {
         if (sign.room != game.room || !shown(sign.when, game.ability)) continue;
         const Color colour = make_color(sign.colour.r, sign.colour.g, sign.colour.b);

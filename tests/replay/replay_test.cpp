@@ -204,7 +204,7 @@ TEST(ScriptWrite, LinesAndInputsReadBackTheSame) {
     struct Input {
         const char* name;
         std::vector<int> keys;  // key codes down
-        int pad;                // read_pad's bits besides those of the keys
+        int pad;                // the pad's own bits
         ScriptKeys tokens;
     };
     const Input inputs[] = {
@@ -220,15 +220,15 @@ TEST(ScriptWrite, LinesAndInputsReadBackTheSame) {
     };
     for (const Input& c : inputs) {
         std::uint8_t table[KEY_COUNT] = {};
-        int read_pad_bits = c.pad;
         for (int k : c.keys) table[k] = 1;
-        for (const ScriptKeyInfo& key : SCRIPT_KEYS)
-            if (key.key_code != 0 && table[key.key_code] != 0) read_pad_bits |= key.pad_bit;
         const ScriptKeys tokens = script_keys_of(table, c.pad);
         EXPECT_EQ(tokens, c.tokens) << c.name;
+        // As read_pad reports them, all the bits, those of the keys too, give the same tokens.
+        EXPECT_EQ(script_keys_of(table, c.pad | pad_bits_of_keys(table)), c.tokens) << c.name;
 
         std::uint8_t again[KEY_COUNT] = {};
-        EXPECT_EQ(set_key_table(tokens, again), read_pad_bits) << c.name;
+        const int own_pad = set_key_table(tokens, again);
+        EXPECT_EQ(own_pad | pad_bits_of_keys(again), c.pad | pad_bits_of_keys(table)) << c.name;
         for (const ScriptKeyInfo& key : SCRIPT_KEYS) {
             if (key.key_code != 0) {
                 EXPECT_EQ(again[key.key_code], table[key.key_code]) << c.name << " " << key.token;

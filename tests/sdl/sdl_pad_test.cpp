@@ -303,6 +303,39 @@ TEST_F(UnmappedPadTest, APadSdlCannotMapKeepsTheKeyboardsNames) {
     SDL_JoystickDetachVirtual(index);
 }
 
+using ArrivingPadTest = UnmappedPadTest;  // a pad plugged in while the game runs
+
+// The browser shows a pad to the page only once one of its buttons is pressed, so the
+// pad's first state often arrives with that button held, before the game has opened it:
+// that press is input from the pad too, and the texts name the pad at once.
+TEST_F(ArrivingPadTest, APadThatArrivesWithAButtonHeldIsNamedAtOnce) {
+    struct Case {
+        const char* name;
+        SDL_GameControllerButton held;
+        PromptDevice named;
+    };
+    const std::vector<Case> cases = {
+        {"A held", SDL_CONTROLLER_BUTTON_A, PromptDevice::Pad},
+        {"the D-pad's right held", SDL_CONTROLLER_BUTTON_DPAD_RIGHT, PromptDevice::Pad},
+        {"Guide held, which the game does not read", SDL_CONTROLLER_BUTTON_GUIDE, PromptDevice::Keyboard},
+        {"nothing held", SDL_CONTROLLER_BUTTON_INVALID, PromptDevice::Keyboard},
+    };
+    for (const Case& c : cases) {
+        set_prompt_device(PromptDevice::Keyboard);
+        const int index = attach_virtual_pad();
+        ASSERT_GE(index, 0) << SDL_GetError();
+        SDL_Joystick* stick = SDL_JoystickOpen(index);
+        ASSERT_NE(stick, nullptr);
+        if (c.held != SDL_CONTROLLER_BUTTON_INVALID) SDL_JoystickSetVirtualButton(stick, c.held, 1);
+        ASSERT_EQ(pump_messages(), 0);  // the platform opens the pad, the button already down
+        EXPECT_EQ(prompt_device(), c.named) << c.name;
+        if (c.held == SDL_CONTROLLER_BUTTON_A) EXPECT_EQ(read_pad(PAD_KEYBOARD_AND_PAD1), PAD_BUTTON1) << c.name;
+        SDL_JoystickClose(stick);
+        SDL_JoystickDetachVirtual(index);
+        ASSERT_EQ(pump_messages(), 0);
+    }
+}
+
 using KeyboardPadTest = SdlPlatformTest;
 
 TEST_F(KeyboardPadTest, ArrowsNumericPadZAndX) {

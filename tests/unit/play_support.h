@@ -38,12 +38,13 @@ protected:
         game.vertical_speed = 0.0f;
     }
 
-    // One play frame through the main loop, with the pad bits and their keys held.
+    // One play frame through the main loop, with the keys of these pad bits held (and
+    // the other keys given).
     static void frame(int pad = 0, std::vector<int> keys = {}) {
         if (pad & PAD_LEFT) keys.push_back(KEY_LEFT);
         if (pad & PAD_RIGHT) keys.push_back(KEY_RIGHT);
         if (pad & PAD_BUTTON1) keys.push_back(KEY_Z);
         if (pad & PAD_BUTTON2) keys.push_back(KEY_X);
-        pass(keys, pad);
+        pass(keys);
     }
 };

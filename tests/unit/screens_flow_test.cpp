@@ -47,12 +47,7 @@ public:
             }
             ++held_;
             input = HeadlessInput{};
-            for (int k : s.keys) {
-                input.keys[static_cast<std::size_t>(k)] = 1;
-                if (k == KEY_LEFT) input.pad |= PAD_LEFT;
-                if (k == KEY_RIGHT) input.pad |= PAD_RIGHT;
-                if (k == KEY_Z) input.pad |= PAD_BUTTON1;
-            }
+            for (int k : s.keys) input.keys[static_cast<std::size_t>(k)] = 1;
             ++pumped_;
             return true;
         }

@@ -21,7 +21,7 @@ protected:
     }
     void TearDown() override { headless_reset(); }
 
-    // Holds exactly these keys (and their pad bits) for the coming passes.
+    // Holds exactly these keys (and the pad's own bits) for the coming passes.
     static void hold(const std::vector<int>& keys, int pad = 0) {
         HeadlessInput input;
         for (int k : keys) input.keys[static_cast<std::size_t>(k)] = 1;

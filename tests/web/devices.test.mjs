@@ -13,7 +13,7 @@ import { brotliDecompressSync, gunzipSync } from 'node:zlib';
 import { after, before, test } from 'node:test';
 import {
   allow, canvasPicture, closeBrowser, decodePng, differingPixels, dist, gameOf, holdAtStart, inGame, launchBrowser,
-  linuxShot, startServer, throttle, untilInGame, waitForPasses,
+  linuxShot, nodeReplay, root, run, startServer, throttle, untilInGame, waitForPasses,
 } from './lib.mjs';
 import { precompress, serve } from '../../web/serve.mjs';
 
@@ -156,6 +156,7 @@ const fakePad = `(() => {
   const pad = { id: 'Test pad', index: 0, connected: true, mapping: 'standard', timestamp: 1, axes: [0, 0, 0, 0],
     buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })) };
   let plugged = false;
+  window.testPad = pad;
   navigator.getGamepads = () => [plugged ? pad : null];
   window.plugPad = () => {
     plugged = true;
@@ -177,13 +178,17 @@ test('the small touch buttons say what they do, in the chosen language', async (
   }
 });
 
-// Until the picture is `expected` (the page draws the next frames meanwhile).
-async function untilPicture(page, expected, what) {
+// Once the game names DEVICE (0 the keys, 1 the pad, 2 the touch buttons), the picture of
+// its next pass is `expected`: the game's state is waited for, then one pass that draws
+// with it (and a frame or two, should the browser show the picture a frame late).
+async function untilPicture(page, device, expected, what) {
+  await until(page, (device) => Module._tegularis_prompt_device() === device, device);
+  await after_(page, 1);
   let differing = -1;
-  for (let tries = 0; tries < 50; ++tries) {
+  for (let tries = 0; tries < 3; ++tries) {
     differing = differingPixels(await phonePicture(page), expected);
     if (differing === 0) return;
-    await after_(page, 2);
+    await after_(page, 1);
   }
   assert.fail(`${what}: ${differing} pixels differ from the Linux picture`);
 }
@@ -195,14 +200,15 @@ test('the texts name the touch buttons once one is used, the pad\'s once it is, 
   await tap(page, 'Down', () => Module._tegularis_title_cursor() === 1);
   await tap(page, 'Start', () => Module._tegularis_scene() === 2);
   const controls = 'down\nenter\n.\n';
-  await untilPicture(page, await linuxShot(controls, 3, 'en', 'touch'), 'after the touch buttons');
+  await untilPicture(page, 2, await linuxShot(controls, 3, 'en', 'touch'), 'after the touch buttons');
   // A real key the game reads (← does nothing here): the keys' names.
   await page.keyboard.press('ArrowLeft');
-  await untilPicture(page, await linuxShot(controls, 3, 'en', 'keys'), 'after a key');
-  // A pad's A, held and let go (it does nothing here either): the pad's names.
-  await page.evaluate(() => window.plugPad());
-  await page.evaluate(() => { navigator.getGamepads()[0].buttons[0].pressed = true; });
-  await untilPicture(page, await linuxShot(controls, 3, 'en', 'pad'), 'after the pad');
+  await untilPicture(page, 0, await linuxShot(controls, 3, 'en', 'keys'), 'after a key');
+  // A pad's A, held and let go (it does nothing here either): the pad's names. A browser
+  // shows the page a pad once one of its buttons is pressed, so the pad's first state
+  // already holds A.
+  await page.evaluate(() => { window.testPad.buttons[0].pressed = true; window.plugPad(); });
+  await untilPicture(page, 1, await linuxShot(controls, 3, 'en', 'pad'), 'after the pad');
   await page.evaluate(() => { navigator.getGamepads()[0].buttons[0].pressed = false; });
   assert.equal(await inGame(page, () => Module._tegularis_scene()), 2);
   // A finger on the page's Goals button: the goals screen opens, naming the touch buttons.
@@ -215,6 +221,24 @@ test('the texts name the touch buttons once one is used, the pad\'s once it is, 
   assert.equal(await inGame(page, () => Module._tegularis_prompt_device()), 2, 'the goals screen does not name the touch buttons');
   assert.deepEqual(page.errors, []);
   await page.close();
+});
+
+test('a link opened on a phone names the touch buttons before the first touch; a desktop names the keys', async () => {
+  const file = join(root, 'routes', 'goal-00.txt');
+  const route = await readFile(file, 'utf8');
+  const linked = await run('node', [nodeReplay, '--link', file]);
+  assert.equal(linked.status, 0, linked.stderr);
+  const address = `${url}?lang=en#run=${linked.stdout.toString().trim()}`;
+  // Pass 30 of the run: the square in room 0, under the sign that names the controls.
+  const phone = await openOn(PHONE_LANDSCAPE, 31, '', address);
+  await waitForPasses(phone, 31);
+  assert.equal(await inGame(phone, () => Module._tegularis_prompt_device()), 2);
+  assert.equal(differingPixels(await phonePicture(phone), await linuxShot(route, 30, 'en', 'touch')), 0);
+  await phone.close();
+  const desktop = await openOn(DESKTOP, 2, '', address);
+  await waitForPasses(desktop, 2);
+  assert.equal(await inGame(desktop, () => Module._tegularis_prompt_device()), 0);
+  await desktop.close();
 });
 
 // Whether the square stands still (its x: standing, it bobs a pixel up and down).

@@ -302,6 +302,27 @@ async function padRunsTheSquare(page) {
   assert.ok(await travel(DPAD_RIGHT, 0) > 0, 'the pad plugged in again did not run the square');
 }
 
+test('the page\'s catalogue has every text in every language, each with the same places to fill', async () => {
+  const catalogue = JSON.parse(await readFile(join(root, 'po', 'page.json'), 'utf8'));
+  const places = (line) => [...line.matchAll(/\{(\w+)\}/g)].map((m) => m[1]).sort();
+  assert.deepEqual(Object.keys(catalogue).sort(), ['en', 'ja']);
+  const names = Object.keys(catalogue.en).sort();
+  for (const [language, texts] of Object.entries(catalogue)) {
+    assert.deepEqual(Object.keys(texts).sort(), names, language);
+    for (const name of names) {
+      assert.equal(typeof texts[name], 'string', `${language} ${name}`);
+      assert.ok(texts[name].trim() !== '', `${language} ${name} is empty`);
+      assert.deepEqual(places(texts[name]), places(catalogue.en[name]), `${language} ${name}`);
+    }
+  }
+  // Every name the page's script asks for is there.
+  const script = await readFile(join(dist, 'web', 'page.js'), 'utf8');
+  const asked = [...script.matchAll(/\btext(?:In)?\((?:"en", )?"(\w+)"/g)].map((m) => m[1])
+    .filter((name) => !Object.hasOwn(catalogue, name));  // textIn("en", name): a language
+  assert.ok(asked.length > 20, `the page's script asks for ${asked.length} texts by name`);
+  for (const name of asked) assert.ok(Object.hasOwn(catalogue.en, name), `the page asks for ${name}`);
+});
+
 test('a page whose font, game or loader cannot load says so in one line', async () => {
   const damaged = (request, response) => response.writeHead(200, { 'Content-Type': 'font/ttf' }).end(Buffer.alloc(4096, 7));
   for (const [file, answer, says] of [
@@ -480,6 +501,58 @@ test('a link watches its run from the title to the result screen, as the Linux p
   }
 });
 
+// Puts `fragment` in the address of the page's document, and waits until a new document
+// has loaded in its place (the fragment alone changing is no load).
+async function loadedAgain(page, fragment) {
+  await page.evaluate((fragment) => { window.before = true; location.hash = fragment; }, fragment)
+    .catch(() => { /* the new document came at once */ });
+  for (const deadline = Date.now() + 30000; ; await new Promise((resolve) => setTimeout(resolve, 50))) {
+    const loaded = await page.evaluate(() => window.before === undefined && document.readyState === 'complete')
+      .catch(() => false);
+    if (loaded) return;
+    if (Date.now() > deadline) throw new Error(`${fragment} loaded no new document`);
+  }
+}
+
+test('a link\'s code leaves the address once watched; a second link pasted into the tab is watched as a fresh load', async () => {
+  const file = join(root, 'routes', 'goal-00.txt');
+  const passes = scriptPasses(await readFile(file, 'utf8')).length;
+  const linked = await run('node', [nodeReplay, '--link', file]);
+  assert.equal(linked.status, 0, linked.stderr);
+  const code = linked.stdout.toString().trim();
+  const context = await browser.createBrowserContext();
+  try {
+    // Every document of this tab held at the run's last picture.
+    const page = await openPage(context, `${url}${JA}#run=${code}`, `(${holdAtStart})(${passes + 1})`);
+    const watched = async () => {
+      await waitForPasses(page, passes + 1);
+      const end = await state(page);
+      return end.scene === RESULT && end.goal === 0;
+    };
+    assert.ok(await watched(), 'the link\'s run was not watched');
+    assert.equal(page.url(), url + JA, 'the code stays in the address');
+    // A reload starts the game, not the run again.
+    await page.reload({ waitUntil: 'load' });
+    assert.equal(await watched(), false, 'a reload watched the run again');
+    // A fragment that is no run's changes nothing; a run's link in the address of the open
+    // tab loads the page again and watches it.
+    await page.evaluate(() => { window.before = true; location.hash = '#elsewhere'; });
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    assert.equal(await page.evaluate(() => window.before), true, 'a fragment that is no run reloaded the page');
+    await loadedAgain(page, `#run=${code}`);
+    assert.ok(await watched(), 'the pasted link\'s run was not watched');
+    assert.equal(page.url(), url + JA);
+    // One that cannot be watched is refused as a fresh load refuses it.
+    await loadedAgain(page, '#run=tgr1:AAAAAAAAAAAA');
+    await page.waitForFunction(() => !document.getElementById('message').hidden);
+    assert.match(await page.$eval('#message', (m) => m.textContent), /^このプレイは再生できません: \S/);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  } finally {
+    await context.close();
+  }
+});
+
 test('a link whose code is damaged says so in one sentence, and the game plays', async () => {
   const page = await openPage(browser, `${url}${JA}#run=tgr1:AAAAAAAAAAAA`, `(${holdAtStart})(1e9)`);
   await page.waitForFunction(() => !document.getElementById('message').hidden);
@@ -512,4 +585,41 @@ test('a browser that gives the page no store plays on, and says once that it kee
   assert.equal(said.filter((line) => line.includes('records')).length, 1, said.join('\n'));
   assert.deepEqual(errors, []);
   await page.close();
+});
+
+test('a later page that raises the store\'s version is not blocked by this one, which says it keeps no more records', async () => {
+  const context = await browser.createBrowserContext();
+  try {
+    for (const [where, extra] of [['in the worker', ''], ['on the page', ON_THE_PAGE]]) {
+      const page = await openPage(context, url + JA, `(${holdAtStart})(1e9); ${extra}`);
+      await waitForPasses(page, 2);
+      // The game has its records from the store once it runs; the later page opens it at
+      // the next version, as a later release that changes its shape would.
+      const outcome = await page.evaluate(() => new Promise((resolve) => {
+        const opening = indexedDB.open('tegularis', 2);
+        opening.onblocked = () => resolve('blocked');
+        opening.onerror = () => resolve(String(opening.error));
+        opening.onsuccess = () => {
+          opening.result.close();
+          resolve('opened');
+        };
+      }));
+      assert.equal(outcome, 'opened', where);
+      await page.waitForFunction(() => !document.getElementById('message').hidden);
+      assert.match(await page.$eval('#message', (m) => m.textContent), /新しい版/, where);
+      // The game plays on.
+      await page.keyboard.down('Enter');
+      await untilInGame(page, () => Module._tegularis_scene() === 1);
+      await page.keyboard.up('Enter');
+      assert.deepEqual(page.errors, [], where);
+      // The next page starts from a store of the first version again.
+      await page.evaluate(() => new Promise((resolve) => {
+        const deleting = indexedDB.deleteDatabase('tegularis');
+        deleting.onsuccess = deleting.onerror = deleting.onblocked = resolve;
+      }));
+      await page.close();
+    }
+  } finally {
+    await context.close();
+  }
 });

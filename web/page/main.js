@@ -1,0 +1,86 @@
+// The page around the game: shows the game's name and a progress bar while the game's code
+// and its font load together, hands the keys, the pad and the focus to the game (F11 and
+// Alt+Enter toggle full screen instead), puts touch controls beside the picture on touch
+// screens, speaks the player's language (Japanese or English), makes the page work offline
+// once it has been played, and says in one line on the page why the game cannot start when
+// it cannot. The game runs in the worker that loads its files, drawing on the canvas the
+// page hands it, so that the page stays free for the player; where the browser cannot do
+// that (or from the disk), it runs on the page. Here: the page's texts put in place, and
+// what the game tells the page.
+'use strict';
+
+import { control } from './control.js';
+import { tellKeyLabels } from './keys.js';
+import { relayout } from './layout.js';
+import { keepOffline, startLoading } from './loading.js';
+import { gameStarted, heardBadRun, heardGoals, heardGoalsOpen, heardResultCode, share } from './records.js';
+import { fail, language, note, say, showInLanguage, switchLanguage, text } from './texts.js';
+
+const canvas = document.getElementById('canvas');
+const loading = document.getElementById('loading');
+const progress = document.getElementById('progress');
+const fullscreenButton = document.getElementById('fullscreen');
+const languageButton = document.getElementById('language');
+
+showInLanguage(() => {
+  document.documentElement.lang = language;
+  document.querySelector('meta[name="description"]').content = text('description');
+  progress.setAttribute('aria-label', text('loading'));
+  canvas.setAttribute('aria-label', text('game'));
+  fullscreenButton.title = text('fullscreenTitle');
+  fullscreenButton.setAttribute('aria-label', text('fullscreen'));
+  languageButton.textContent = text('otherName');
+  languageButton.lang = text('otherLang');
+  languageButton.title = text('switchTo');
+  languageButton.setAttribute('aria-label', text('switchTo'));
+  for (const button of document.querySelectorAll('.pad button')) {
+    button.setAttribute('aria-label', text(button.dataset.name));
+  }
+  // The two small buttons say what they do, in the chosen language, not the keys they send.
+  for (const button of document.querySelectorAll('.pad button.small[data-says]')) {
+    button.textContent = text(button.dataset.name);
+  }
+});
+
+languageButton.addEventListener('click', () => {
+  switchLanguage();
+  control({ language });
+  canvas.focus();
+});
+
+function heardFromGame(event) {
+  if (event.event === 'started') {
+    canvas.focus();
+    tellKeyLabels();
+    gameStarted();
+  } else if (event.event === 'firstFrame') {
+    loading.hidden = true;
+    keepOffline();
+  } else if (event.event === 'goals') {
+    heardGoals(event.found);
+  } else if (event.event === 'badRun') {
+    heardBadRun(event.why);
+  } else if (event.event === 'storeClosed') {
+    note(() => text('storeClosed'));
+  } else if (event.event === 'resultCode') {
+    heardResultCode(event.code);
+  } else if (event.event === 'goalsOpen') {
+    heardGoalsOpen(event.open);
+  } else if (event.event === 'share') {
+    share(event.code);
+  } else if (event.event === 'ended') {
+    say(() => text('ended'));
+  } else if (event.event === 'failed') {
+    fail(event.why || (() => text('failedStart')));
+  }
+}
+
+relayout();
+if (typeof WebAssembly !== 'object') fail(() => text('noWasm'));
+else startLoading(heardFromGame);
+window.addEventListener('error', (event) => {
+  if (event.target && event.target.tagName === 'SCRIPT') {
+    const file = event.target.src.split('/').pop();
+    fail(() => text('notLoaded', { file }));
+  }
+}, true);
