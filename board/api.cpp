@@ -3,6 +3,7 @@
 #include "board/api.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
@@ -48,6 +49,8 @@ constexpr Sentence QUEUE_FULL = {"The board is busy; send the run again shortly.
                                  "ボードが混み合っています。少し後でもう一度送ってください。"};
 constexpr Sentence STORE_AWAY = {"The board's database cannot be reached; send the run again shortly.",
                                  "ボードのデータベースに届きません。少し後でもう一度送ってください。"};
+constexpr Sentence STORE_FAILED = {"The board's database failed; the fault is the board's, not the request's.",
+                                   "ボードのデータベースが故障しました。リクエストではなくボードの不具合です。"};
 constexpr Sentence NO_PAGE = {"There is no such page.", "そのページはありません。"};
 constexpr Sentence NO_GOAL = {"There is no such goal.", "そのゴールはありません。"};
 constexpr Sentence NO_ENTRY = {"There is no such entry.", "その記録はありません。"};
@@ -215,7 +218,9 @@ Reply BoardApi::answer(std::string_view method, std::string_view path, const Que
         if (path == "/api/goals") {
             if (!read) return method_not_allowed("GET, HEAD", language);
             json goals = json::array();
-            for (const GoalSummary& g : store_.goals()) {
+            const std::vector<GoalSummary> summaries = store_.goals();
+            store_sound();
+            for (const GoalSummary& g : summaries) {
                 goals.push_back(json{{"goal_id", g.goal_id},
                                      {"players", g.players},
                                      {"best", g.best ? entry_json(*g.best) : json(nullptr)},
@@ -241,6 +246,7 @@ Reply BoardApi::answer(std::string_view method, std::string_view path, const Que
             const long long limit = limit_text == nullptr ? PAGE_DEFAULT_LIMIT : whole_number(limit_text);
             if (limit < 1 || limit > PAGE_MAX_LIMIT) return refusal(400, BAD_LIMIT, language);
             const BoardPage page = store_.board(static_cast<int>(goal), order, static_cast<int>(offset), static_cast<int>(limit));
+            store_sound();
             json entries = json::array();
             for (const BoardRow& row : page.rows) {
                 json e = entry_json(row.entry);
@@ -255,7 +261,10 @@ Reply BoardApi::answer(std::string_view method, std::string_view path, const Que
         if (path.starts_with("/api/runs/")) {
             const std::string id(path.substr(10));
             std::optional<Entry> e;
-            if (id.size() == 16 && id.find_first_not_of("0123456789abcdef") == std::string::npos) e = store_.entry(id);
+            if (id.size() == 16 && id.find_first_not_of("0123456789abcdef") == std::string::npos) {
+                e = store_.entry(id);
+                store_sound();
+            }
             if (!e || e->hidden) return refusal(404, NO_ENTRY, language);
             if (!read) return method_not_allowed("GET, HEAD", language);
             json body = entry_json(*e);
@@ -266,7 +275,10 @@ Reply BoardApi::answer(std::string_view method, std::string_view path, const Que
         if (path.starts_with("/api/players/")) {
             PlayerName name;
             std::optional<std::vector<Entry>> bests;
-            if (read_name(path.substr(13), name) == NameFault::None) bests = store_.player_bests(name.same_key);
+            if (read_name(path.substr(13), name) == NameFault::None) {
+                bests = store_.player_bests(name.same_key, name.look_key);
+                store_sound();
+            }
             if (!bests) return refusal(404, NO_PLAYER, language);
             if (!read) return method_not_allowed("GET, HEAD", language);
             json entries = json::array();
@@ -279,8 +291,38 @@ Reply BoardApi::answer(std::string_view method, std::string_view path, const Que
         }
         return refusal(404, NO_PAGE, language);
     } catch (const StoreError& error) {
+        return store_failed(error, language);
+    }
+}
+
+Reply BoardApi::store_failed(const StoreError& error, Language language) {
+    if (error.transient()) {
+        if (!store_away_.exchange(true))
+            tell_operator(std::string(error.what()) + "; answering 503 until it is back");
         return unavailable(STORE_AWAY, language);
     }
+    bool tell = false;
+    {
+        std::lock_guard lock(fault_mutex_);
+        const std::int64_t minute = minute_now();
+        if (last_fault_ != error.what() || last_fault_minute_ != minute) {
+            last_fault_ = error.what();
+            last_fault_minute_ = minute;
+            tell = true;
+        }
+    }
+    if (tell) tell_operator(std::string(error.what()) + "; answering 500");
+    return refusal(500, STORE_FAILED, language);
+}
+
+void BoardApi::store_sound() {
+    if (store_away_.load(std::memory_order_relaxed) && store_away_.exchange(false))
+        tell_operator("the board's database is back");
+}
+
+void BoardApi::tell_operator(const std::string& line) {
+    if (options_.log) return options_.log(line);
+    std::fprintf(stderr, "tegularis-board: %s\n", line.c_str());
 }
 
 void BoardApi::submit(std::string_view body, Language language, const std::string& address,
@@ -328,13 +370,12 @@ void BoardApi::submit(std::string_view body, Language language, const std::strin
         entry.figures = proof.figures;
         entry.name = name.shown;
         entry.name_key = name.same_key;
+        entry.look_key = name.look_key;
         entry.key_hash = hash;
         entry.version = options_.version;
-        writer_->add(std::move(entry), [language, shared_done](const AddResult* result, const StoreError* error) {
-            if (result == nullptr) {
-                (void)error;
-                return (*shared_done)(unavailable(STORE_AWAY, language));
-            }
+        writer_->add(std::move(entry), [this, language, shared_done](const AddResult* result, const StoreError* error) {
+            if (result == nullptr) return (*shared_done)(store_failed(*error, language));
+            store_sound();
             switch (result->outcome) {
                 case AddOutcome::Added:
                 case AddOutcome::AlreadyThere: {

@@ -3,7 +3,9 @@
 // request whole; the tests and the fuzzers call it directly.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -36,6 +38,9 @@ struct BoardOptions {
     std::size_t proof_queue = 256;
     int rate_per_minute = 30;
     std::string version;  // the game's, recorded with each entry
+    // Where the operator's lines go (the database gone and back, a damaged database); by
+    // default standard error. Never a word of the asker.
+    std::function<void(const std::string& line)> log;
 };
 
 // Reads a query parameter by name: null when absent.
@@ -60,12 +65,22 @@ public:
 
 private:
     bool over_rate(const std::string& address);
+    // A store call failed: 503 while the database is away (one line to the operator when it
+    // goes), 500 when it is damaged (a line for each new fault, at most one a minute).
+    Reply store_failed(const StoreError& error, Language language);
+    // A store call succeeded: one line to the operator when the database is back.
+    void store_sound();
+    void tell_operator(const std::string& line);
 
     Store& store_;
     BoardOptions options_;
     std::mutex rate_mutex_;
     std::int64_t rate_minute_ = 0;
     std::unordered_map<std::string, int> rate_counts_;  // this minute's submissions, by address
+    std::atomic<bool> store_away_{false};
+    std::mutex fault_mutex_;
+    std::string last_fault_;
+    std::int64_t last_fault_minute_ = 0;
     std::unique_ptr<EntryWriter> writer_;
     std::unique_ptr<ProofPool> proofs_;  // after the writer: stopped first
 };

@@ -37,7 +37,8 @@ const char HELP[] =
     "  --listen HOST:PORT  where to listen (default 127.0.0.1:8080; port 0 takes a free one)\n"
     "  --data DIR          keep the board in DIR (default $XDG_DATA_HOME/tegularis/board)\n"
     "  --database URL      keep the board in the PostgreSQL database at URL\n"
-    "  --page DIR          serve the page's files from DIR at the same address\n"
+    "  --page DIR          serve the page's files from DIR at the same address (with the\n"
+    "                      compressed copies in DIR-compressed, when there)\n"
     "  --rate N            at most N runs a minute from one address (default 30)\n"
     "  hide ID, unhide ID  take an entry off the boards, or put it back\n"
     "  recheck [--hide]    prove every stored run again and list those whose figures differ\n";

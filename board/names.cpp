@@ -1,5 +1,6 @@
 // Names by ICU: NFKC first (full-width letters and digits become the plain ones), then the
-// characters allowed, then the sameness key: the case folding's confusable skeleton.
+// characters allowed, then the two sameness keys: the case folding's confusable skeleton, and
+// the skeleton's case folding.
 #include "board/names.h"
 
 #include <memory>
@@ -87,13 +88,17 @@ NameFault read_name(std::string_view text, PlayerName& name) {
     if (spoof.checker == nullptr) return NameFault::BadText;
     icu::UnicodeString folded = normal;
     folded.foldCase();
+    icu::UnicodeString folded_skeleton;
+    uspoof_getSkeletonUnicodeString(spoof.checker, 0, folded, folded_skeleton, &status);
     icu::UnicodeString skeleton;
-    uspoof_getSkeletonUnicodeString(spoof.checker, 0, folded, skeleton, &status);
+    uspoof_getSkeletonUnicodeString(spoof.checker, 0, normal, skeleton, &status);
     if (U_FAILURE(status)) return NameFault::BadText;
-    // The skeleton folds again: a look-alike can stand for an upper-case letter.
+    // Each skeleton folds again: a look-alike can stand for an upper-case letter.
+    folded_skeleton.foldCase();
     skeleton.foldCase();
     name.shown = utf8_of(normal);
-    name.same_key = utf8_of(skeleton);
+    name.same_key = utf8_of(folded_skeleton);
+    name.look_key = utf8_of(skeleton);
     return NameFault::None;
 }
 

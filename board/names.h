@@ -18,13 +18,24 @@ enum class NameFault {
     OuterSpace,     // a space at the start or the end
 };
 
+// Two names are the same name when either of their keys is the same. One key alone cannot
+// say it: the skeleton of the folded name keeps "Alice" and "aLICE" together but not "Ill"
+// and "lll" (the folding turns the capital I into an i first), while the folded skeleton
+// keeps those two together and parts "Alice" from "aLICE" (the skeleton turns the capital I
+// into an l).
 struct PlayerName {
     std::string shown;     // NFKC, UTF-8: as the boards show it
-    std::string same_key;  // the skeleton of its case folding: names alike share it
+    std::string same_key;  // the skeleton of its case folding, folded again
+    std::string look_key;  // the case folding of its skeleton
 };
 
 // Reads a name. NameFault::None when it is a name, `name` then filled.
 NameFault read_name(std::string_view text, PlayerName& name);
+
+// Whether two names are the same name: either key the same (what the stores ask of a name).
+inline bool same_name(const PlayerName& a, const PlayerName& b) {
+    return a.same_key == b.same_key || a.look_key == b.look_key;
+}
 
 // Whether `key` has the form of a key: 32 to 64 characters of hex or base64url.
 bool key_well_formed(std::string_view key);

@@ -1,6 +1,10 @@
 // Serving the page's folder: the path is resolved and must stay inside the folder (no "..",
-// no link that leads out), and only plain files are sent.
+// no link that leads out), and only plain files are sent. The game's code, the scripts and the
+// font go compressed: the build's brotli and gzip copies when they are of this very file
+// (checked against its hash), else gzip made here once per version of the file.
 #include "board/page_files.h"
+
+#include "board/proof.h"
 
 #include <sys/stat.h>
 #include <zlib.h>
@@ -9,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <sstream>
 
@@ -40,22 +45,53 @@ const Type* type_of(std::string_view file) {
     return nullptr;
 }
 
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
+bool same_letters(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
+        if (x != b[i]) return false;
+    }
+    return true;
+}
+
+// Whether an Accept-Encoding header takes `coding` (named, in any case, and not with q=0).
 bool accepts(std::string_view header, std::string_view coding) {
     while (!header.empty()) {
         const std::size_t comma = header.find(',');
         std::string_view part = header.substr(0, comma);
         header = comma == std::string_view::npos ? std::string_view() : header.substr(comma + 1);
-        while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
         const std::size_t semi = part.find(';');
-        std::string_view name = part.substr(0, semi);
-        while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-        if (name != coding) continue;
+        if (!same_letters(trimmed(part.substr(0, semi)), coding)) continue;
         if (semi == std::string_view::npos) return true;
-        const std::string_view params = part.substr(semi + 1);
-        const std::size_t q = params.find("q=");
-        return q == std::string_view::npos || std::strtod(std::string(params.substr(q + 2)).c_str(), nullptr) > 0;
+        const std::string_view params = trimmed(part.substr(semi + 1));
+        if (!params.starts_with("q=") && !params.starts_with("Q=")) return true;
+        return std::strtod(std::string(params.substr(2)).c_str(), nullptr) > 0;
     }
     return false;
+}
+
+// Whether an If-None-Match header (a list of tags) names `etag`.
+bool names_tag(std::string_view header, std::string_view etag) {
+    while (!header.empty()) {
+        const std::size_t comma = header.find(',');
+        if (trimmed(header.substr(0, comma)) == etag) return true;
+        header = comma == std::string_view::npos ? std::string_view() : header.substr(comma + 1);
+    }
+    return false;
+}
+
+std::string whole_file(const std::string& path, bool& read) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    read = static_cast<bool>(in);
+    return read ? content.str() : std::string();
 }
 
 std::string gzip(const std::string& body) {
@@ -72,9 +108,36 @@ std::string gzip(const std::string& body) {
     return status == Z_STREAM_END ? out : std::string();
 }
 
-// Each file's gzip, made once per version of the file.
-std::mutex gzip_mutex;
-std::map<std::string, std::pair<std::string, std::string>> gzipped;  // file -> (etag, body)
+// Each file's compressed bodies, found or made once per version of the file (its ETag).
+struct Packed {
+    std::string etag;
+    std::string br;  // empty: no copy of this version
+    std::string gz;
+};
+std::mutex packed_mutex;
+std::map<std::string, std::shared_ptr<const Packed>> packed_files;  // by file
+
+std::shared_ptr<const Packed> packed_of(const std::string& file, const std::string& etag, const std::string& body,
+                                        const std::string& compressed_root) {
+    std::lock_guard lock(packed_mutex);
+    std::shared_ptr<const Packed>& known = packed_files[file];
+    if (known != nullptr && known->etag == etag) return known;
+    auto kept = std::make_shared<Packed>(Packed{etag, {}, {}});
+    if (!compressed_root.empty()) {
+        const std::string name = compressed_root + "/" + file.substr(file.rfind('/') + 1);
+        bool has_hash = false, has_br = false, has_gz = false;
+        const std::string hash = whole_file(name + ".sha256", has_hash);
+        std::string br = whole_file(name + ".br", has_br);
+        std::string gz = whole_file(name + ".gz", has_gz);
+        if (has_hash && has_br && has_gz && hash == sha256_hex(body)) {
+            kept->br = std::move(br);
+            kept->gz = std::move(gz);
+        }
+    }
+    if (kept->gz.empty()) kept->gz = gzip(body);
+    known = kept;
+    return known;
+}
 
 PageReply not_found() {
     PageReply reply;
@@ -93,8 +156,8 @@ std::string to_base36(unsigned long long n) {
 
 }  // namespace
 
-PageReply page_file(const std::string& root, std::string_view path, std::string_view if_none_match,
-                    std::string_view accept_encoding) {
+PageReply page_file(const std::string& root, const std::string& compressed_root, std::string_view path,
+                    std::string_view if_none_match, std::string_view accept_encoding) {
     if (path.empty() || path.front() != '/' || path.find('\0') != std::string_view::npos) return not_found();
     std::string wanted(path);
     if (wanted.back() == '/') wanted += "index.html";
@@ -113,26 +176,29 @@ PageReply page_file(const std::string& root, std::string_view path, std::string_
     const Type* type = type_of(file);
     reply.type = type != nullptr ? type->type : "application/octet-stream";
     const long long mtime_ms = static_cast<long long>(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
-    reply.etag = "\"" + to_base36(static_cast<unsigned long long>(info.st_size)) + "-" +
-                 to_base36(static_cast<unsigned long long>(mtime_ms)) + "\"";
-    if (if_none_match == reply.etag) {
+    const std::string tag = to_base36(static_cast<unsigned long long>(info.st_size)) + "-" +
+                            to_base36(static_cast<unsigned long long>(mtime_ms));
+    bool read = false;
+    std::string body = whole_file(file, read);
+    if (!read) return not_found();
+
+    // Brotli only from the build's copy; gzip from it or made here.
+    const bool compressible = type != nullptr && type->compressed;
+    const bool brotli = compressible && accepts(accept_encoding, "br");
+    const bool gzip_too = compressible && accepts(accept_encoding, "gzip");
+    const std::shared_ptr<const Packed> packed = brotli || gzip_too ? packed_of(file, tag, body, compressed_root) : nullptr;
+    if (brotli && !packed->br.empty()) {
+        reply.encoding = "br";
+    } else if (gzip_too && !packed->gz.empty()) {
+        reply.encoding = "gzip";
+    }
+    // Each encoding its own tag: a cache must not take one for the other.
+    reply.etag = "\"" + tag + (reply.encoding == "br" ? "-br" : reply.encoding == "gzip" ? "-gz" : "") + "\"";
+    if (names_tag(if_none_match, reply.etag)) {
         reply.status = 304;
         return reply;
     }
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (!in) return not_found();
-    reply.body = content.str();
     reply.status = 200;
-    if (type != nullptr && type->compressed && accepts(accept_encoding, "gzip")) {
-        std::lock_guard lock(gzip_mutex);
-        auto& kept = gzipped[file];
-        if (kept.first != reply.etag) kept = {reply.etag, gzip(reply.body)};
-        if (!kept.second.empty()) {
-            reply.body = kept.second;
-            reply.gzipped = true;
-        }
-    }
+    reply.body = reply.encoding == "br" ? packed->br : reply.encoding == "gzip" ? packed->gz : std::move(body);
     return reply;
 }

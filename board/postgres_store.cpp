@@ -61,7 +61,7 @@ std::string first_line(const char* message) {
 // Every statement the back end prepares, by number; the number names it on each connection.
 enum Sql : int {
     LOCK_KEYS,
-    PLAYER_KEY,
+    FIND_PLAYERS,
     RUN_OWNER,
     ID_TAKEN,
     INSERT_PLAYER,
@@ -74,7 +74,7 @@ enum Sql : int {
     PAGE_SCORE,
     PAGE_TIME,
     PLAYERS_ON,
-    PLAYER_EXISTS,
+    FIND_PLAYER,
     PLAYER_BESTS,
     ENTRY_OWNER,
     SET_HIDDEN,
@@ -93,10 +93,10 @@ const std::string& sql_text(Sql which) {
     static const std::string texts[SQL_COUNT] = {
         // The keys in the order given (sorted by the caller): unnest yields them in that order.
         "SELECT COUNT(pg_advisory_xact_lock(k)) FROM unnest($1::bigint[]) AS k",
-        "SELECT key_hash FROM players WHERE name_key = $1",
+        std::string(board_sql::FIND_PLAYERS),
         "SELECT id, name_key FROM entries WHERE run_hash = $1",
         "SELECT COUNT(*) FROM entries WHERE id = $1",
-        "INSERT INTO players (name_key, name, key_hash, created_us) VALUES ($1, $2, $3, $4)",
+        "INSERT INTO players (name_key, look_key, name, key_hash, created_us) VALUES ($1, $2, $3, $4, $5)",
         "INSERT INTO entries (id, run_hash, code, name_key, goal_id, goal_score, continues, play_frames, "
         "total_score, passes, version, created_us, hidden) "
         "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, 0)",
@@ -108,9 +108,10 @@ const std::string& sql_text(Sql which) {
         std::string(board_sql::SCORE_PAGE),
         std::string(board_sql::TIME_PAGE),
         std::string(board_sql::COUNT_PLAYERS),
-        "SELECT COUNT(*) FROM players WHERE name_key = $1",
+        std::string(board_sql::FIND_PLAYERS),
         std::string(board_sql::PLAYER_BESTS),
-        "SELECT name_key, goal_id FROM entries WHERE id = $1",
+        "SELECT e.name_key, e.goal_id, p.look_key FROM entries e JOIN players p ON p.name_key = e.name_key "
+        "WHERE e.id = $1",
         "UPDATE entries SET hidden = $2 WHERE id = $1",
         "DELETE FROM best_by_score WHERE goal_id = $1 AND name_key = $2",
         "DELETE FROM best_by_time WHERE goal_id = $1 AND name_key = $2",
@@ -310,6 +311,7 @@ public:
         for (const NewEntry& n : batch) {
             keys.push_back(lock_key("run", n.id));
             keys.push_back(lock_key("name", n.name_key));
+            keys.push_back(lock_key("look", n.look_key.empty() ? n.name_key : n.look_key));
         }
         std::sort(keys.begin(), keys.end());
         keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
@@ -339,6 +341,8 @@ public:
                     throw PostgresFailure("the board's database went away as the entries were committed", true,
                                           failure.state(), true);
                 if ((failure.retry() || lease.stale(failure)) && attempt < BATCH_ATTEMPTS) continue;
+                // Other servers' batches kept getting in the way: busy, not damaged.
+                if (failure.retry()) throw PostgresFailure(failure.what(), true, failure.state(), failure.lost());
                 throw;
             } catch (...) {
                 c.roll_back();
@@ -385,10 +389,11 @@ public:
         return read([&](Connection& c) { return entry_in(c, id); });
     }
 
-    std::optional<std::vector<Entry>> player_bests(const std::string& name_key) override {
+    std::optional<std::vector<Entry>> player_bests(const std::string& name_key, const std::string& look_key) override {
         return read([&](Connection& c) -> std::optional<std::vector<Entry>> {
-            if (c.exec(PLAYER_EXISTS, {name_key}).integer(0, 0) == 0) return std::nullopt;
-            Result rows = c.exec(PLAYER_BESTS, {name_key});
+            Result player = c.exec(FIND_PLAYER, {name_key, look_key.empty() ? name_key : look_key});
+            if (player.rows() == 0) return std::nullopt;
+            Result rows = c.exec(PLAYER_BESTS, {player.text(0, 0)});
             std::vector<Entry> bests;
             for (int row = 0; row < rows.rows(); ++row) bests.push_back(entry_of(rows, row));
             return bests;
@@ -408,8 +413,11 @@ public:
                 }
                 const std::string name_key = owner.text(0, 0);
                 const int goal_id = static_cast<int>(owner.integer(0, 1));
-                // The player's lock, as a batch takes it: their bests change under no one's feet.
-                c.exec(LOCK_KEYS, {bigint_array({lock_key("name", name_key)})});
+                // The player's locks, as a batch takes them (a batch naming this player shares
+                // one of the two): their bests change under no one's feet.
+                std::vector<std::int64_t> player_locks = {lock_key("name", name_key), lock_key("look", owner.text(0, 2))};
+                std::sort(player_locks.begin(), player_locks.end());
+                c.exec(LOCK_KEYS, {bigint_array(player_locks)});
                 c.exec(SET_HIDDEN, {id, hidden ? 1 : 0});
                 // The player's bests on this goal, made again from their visible entries.
                 c.exec(DROP_BEST_SCORE, {goal_id, name_key});
@@ -565,15 +573,19 @@ private:
     // One entry of a batch, its run and name already locked by this transaction.
     static AddResult add_one(Connection& c, const NewEntry& n) {
         AddResult result;
-        Result owner = c.exec(PLAYER_KEY, {n.name_key});
-        const bool known = owner.rows() > 0;
-        if (known && owner.text(0, 0) != n.key_hash) {
-            result.outcome = AddOutcome::NameTaken;
-            return result;
+        const std::string& look_key = n.look_key.empty() ? n.name_key : n.look_key;
+        Result players = c.exec(FIND_PLAYERS, {n.name_key, look_key});
+        for (int row = 0; row < players.rows(); ++row) {
+            if (players.text(row, 1) != n.key_hash) {
+                result.outcome = AddOutcome::NameTaken;
+                return result;
+            }
         }
+        const bool known = players.rows() > 0;
+        const std::string name_key = known ? players.text(0, 0) : n.name_key;  // the player the name is
         Result same = c.exec(RUN_OWNER, {n.run_hash});
         if (same.rows() > 0) {
-            if (same.text(0, 1) != n.name_key) {
+            if (same.text(0, 1) != name_key) {
                 result.outcome = AddOutcome::OtherName;
                 return result;
             }
@@ -585,11 +597,11 @@ private:
             result.outcome = AddOutcome::IdClash;
             return result;
         }
-        if (!known) c.exec(INSERT_PLAYER, {n.name_key, n.name, n.key_hash, n.created_us});
-        c.exec(INSERT_ENTRY, {n.id, n.run_hash, n.code, n.name_key, n.figures.goal_id, n.figures.goal_score,
+        if (!known) c.exec(INSERT_PLAYER, {n.name_key, look_key, n.name, n.key_hash, n.created_us});
+        c.exec(INSERT_ENTRY, {n.id, n.run_hash, n.code, name_key, n.figures.goal_id, n.figures.goal_score,
                               n.figures.continues, n.figures.play_frames, n.figures.total_score, n.figures.passes,
                               n.version, n.created_us});
-        offer_best(c, n.name_key, n.id, n.figures, n.created_us);
+        offer_best(c, name_key, n.id, n.figures, n.created_us);
         result.outcome = AddOutcome::Added;
         result.entry = *entry_in(c, n.id);
         return result;

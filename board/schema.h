@@ -12,9 +12,11 @@ constexpr std::array<std::string_view, 11> BOARD_SCHEMA_V1 = {
     // The one row saying which schema this database holds.
     "CREATE TABLE board_schema (version INTEGER NOT NULL)",
     "INSERT INTO board_schema (version) VALUES (1)",
-    // A name and the key that took it. name_key is the skeleton that alike names share.
+    // A name and the key that took it. name_key and look_key are its two sameness keys: a
+    // name that shares either with a player is that player's.
     "CREATE TABLE players ("
     " name_key TEXT PRIMARY KEY,"
+    " look_key TEXT NOT NULL UNIQUE,"
     " name TEXT NOT NULL,"
     " key_hash TEXT NOT NULL,"
     " created_us BIGINT NOT NULL)",
@@ -98,6 +100,12 @@ constexpr std::string_view COUNT_AHEAD_TIME =
     "AND name_key <> (SELECT name_key FROM entries WHERE id = $5) AND "
     "(play_frames < $2 OR (play_frames = $2 AND (passes < $3 OR (passes = $3 AND (created_us < $4 "
     "OR (created_us = $4 AND entry_id < $5))))))";
+
+// The players a name belongs to by either key, the one sharing its name_key first.
+// $1 name_key, $2 look_key
+constexpr std::string_view FIND_PLAYERS =
+    "SELECT name_key, key_hash FROM players WHERE name_key = $1 OR look_key = $2 "
+    "ORDER BY CASE WHEN name_key = $1 THEN 0 ELSE 1 END";
 
 // A page of a board. $1 goal_id, $2 limit, $3 offset
 constexpr std::string_view SCORE_PAGE =

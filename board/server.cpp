@@ -7,6 +7,8 @@
 #include <microhttpd.h>
 #include <netdb.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -16,6 +18,7 @@
 #include <thread>
 
 #include "board/page_files.h"
+#include "board/request_text.h"
 
 namespace {
 
@@ -31,7 +34,8 @@ struct BoardServer::Impl {
     Impl(BoardApi& a, ServerOptions o) : api(a), options(std::move(o)) {}
     BoardApi& api;
     ServerOptions options;
-    std::string page_root;  // resolved
+    std::string page_root;        // resolved
+    std::string compressed_root;  // the page's compressed copies, beside it; empty: none
     MHD_Daemon* daemon = nullptr;
     int port = 0;
     std::atomic<int> in_hand{0};
@@ -102,11 +106,12 @@ MHD_Result send_page(BoardServer::Impl& server, MHD_Connection* connection, cons
                     [](MHD_Response* r) { MHD_add_response_header(r, MHD_HTTP_HEADER_ALLOW, "GET, HEAD"); });
     const char* tag = header(connection, MHD_HTTP_HEADER_IF_NONE_MATCH);
     const char* encodings = header(connection, MHD_HTTP_HEADER_ACCEPT_ENCODING);
-    const PageReply page = page_file(server.page_root, url, tag != nullptr ? tag : "", encodings != nullptr ? encodings : "");
+    const PageReply page = page_file(server.page_root, server.compressed_root, url, tag != nullptr ? tag : "",
+                                     encodings != nullptr ? encodings : "");
     return send(connection, page.status, page.body, page.type.c_str(), [&](MHD_Response* r) {
         MHD_add_response_header(r, MHD_HTTP_HEADER_CACHE_CONTROL, "no-cache");
         if (!page.etag.empty()) MHD_add_response_header(r, MHD_HTTP_HEADER_ETAG, page.etag.c_str());
-        if (page.gzipped) MHD_add_response_header(r, MHD_HTTP_HEADER_CONTENT_ENCODING, "gzip");
+        if (page.status == 200 && !page.encoding.empty()) MHD_add_response_header(r, MHD_HTTP_HEADER_CONTENT_ENCODING, page.encoding.c_str());
         if (page.status == 200 || page.status == 304) MHD_add_response_header(r, MHD_HTTP_HEADER_VARY, "Accept-Encoding");
     });
 }
@@ -177,14 +182,7 @@ void on_completed(void* context, MHD_Connection*, void** state, MHD_RequestTermi
     *state = nullptr;
 }
 
-// Paths and query values are unescaped as the library does; one that held a NUL ("%00")
-// would be cut short there unseen, so it becomes a path that names nothing.
-size_t unescape(void*, MHD_Connection*, char* text) {
-    const size_t length = MHD_http_unescape(text);
-    if (std::strlen(text) == length) return length;
-    std::strcpy(text, "?");  // no route and no file: 404; never longer than the text it replaces
-    return 1;
-}
+size_t unescape(void*, MHD_Connection*, char* text) { return unescape_request_text(text); }
 
 // The library's own messages would name the asker; the board keeps them to itself.
 void quiet_log(void*, const char*, va_list) {}
@@ -205,6 +203,11 @@ bool BoardServer::start(std::string& error) {
             return false;
         }
         s.page_root = resolved;
+        // Where scripts/web puts the brotli and gzip copies of the page it builds.
+        struct stat info {};
+        if (realpath((s.page_root + "-compressed").c_str(), resolved) != nullptr && stat(resolved, &info) == 0 &&
+            S_ISDIR(info.st_mode))
+            s.compressed_root = resolved;
     }
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
@@ -257,10 +260,14 @@ std::string BoardServer::address() const {
 void BoardServer::stop(int grace_s) {
     Impl& s = *impl_;
     if (s.daemon == nullptr) return;
-    MHD_quiesce_daemon(s.daemon);  // no new connection; those open go on
+    // No new connection (refused at once, not left waiting in the backlog); those open go on.
+    // The socket itself is closed only once the library is stopped: its threads may still hold it.
+    const MHD_socket listening = MHD_quiesce_daemon(s.daemon);
+    if (listening != MHD_INVALID_SOCKET) shutdown(listening, SHUT_RDWR);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(grace_s);
     while (s.in_hand.load() > 0 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     MHD_stop_daemon(s.daemon);
     s.daemon = nullptr;
+    if (listening != MHD_INVALID_SOCKET) close(listening);
 }

@@ -250,14 +250,15 @@ public:
         return entry_in(r.db(), id);
     }
 
-    std::optional<std::vector<Entry>> player_bests(const std::string& name_key) override {
+    std::optional<std::vector<Entry>> player_bests(const std::string& name_key, const std::string& look_key) override {
         Reader r(*this);
-        Statement player(r.db(), "SELECT COUNT(*) FROM players WHERE name_key = $1");
-        player.bind(1, name_key);
-        if (!player.step() || player.integer(0) == 0) return std::nullopt;
+        Statement player(r.db(), board_sql::FIND_PLAYERS);
+        player.bind(1, name_key).bind(2, look_key.empty() ? name_key : look_key);
+        if (!player.step()) return std::nullopt;
+        const std::string found = player.text(0);
         std::vector<Entry> bests;
         Statement select(r.db(), board_sql::PLAYER_BESTS);
-        select.bind(1, name_key);
+        select.bind(1, found);
         while (select.step()) bests.push_back(entry_of(select));
         return bests;
     }
@@ -349,21 +350,25 @@ private:
 
     AddResult add_one(sqlite3* db, const NewEntry& n) {
         AddResult result;
-        std::optional<std::string> owner;
+        const std::string& look_key = n.look_key.empty() ? n.name_key : n.look_key;
+        std::optional<std::string> player_key;  // the player the name is, when it is one's
         {
-            Statement player(db, "SELECT key_hash FROM players WHERE name_key = $1");
-            player.bind(1, n.name_key);
-            if (player.step()) owner = player.text(0);
+            Statement players(db, board_sql::FIND_PLAYERS);
+            players.bind(1, n.name_key).bind(2, look_key);
+            while (players.step()) {
+                if (players.text(1) != n.key_hash) {
+                    result.outcome = AddOutcome::NameTaken;
+                    return result;
+                }
+                if (!player_key) player_key = players.text(0);
+            }
         }
-        if (owner && *owner != n.key_hash) {
-            result.outcome = AddOutcome::NameTaken;
-            return result;
-        }
+        const std::string& name_key = player_key ? *player_key : n.name_key;
         {
             Statement same(db, "SELECT id, name_key FROM entries WHERE run_hash = $1");
             same.bind(1, n.run_hash);
             if (same.step()) {
-                if (same.text(1) != n.name_key) {
+                if (same.text(1) != name_key) {
                     result.outcome = AddOutcome::OtherName;
                     return result;
                 }
@@ -380,12 +385,14 @@ private:
                 return result;
             }
         }
-        if (!owner) {
-            Statement(db, "INSERT INTO players (name_key, name, key_hash, created_us) VALUES ($1, $2, $3, $4)")
+        if (!player_key) {
+            Statement(db,
+                      "INSERT INTO players (name_key, look_key, name, key_hash, created_us) VALUES ($1, $2, $3, $4, $5)")
                 .bind(1, n.name_key)
-                .bind(2, n.name)
-                .bind(3, n.key_hash)
-                .bind(4, n.created_us)
+                .bind(2, look_key)
+                .bind(3, n.name)
+                .bind(4, n.key_hash)
+                .bind(5, n.created_us)
                 .step();
         }
         Statement(db,
@@ -395,7 +402,7 @@ private:
             .bind(1, n.id)
             .bind(2, n.run_hash)
             .bind(3, n.code)
-            .bind(4, n.name_key)
+            .bind(4, name_key)
             .bind(5, n.figures.goal_id)
             .bind(6, n.figures.goal_score)
             .bind(7, n.figures.continues)
@@ -405,7 +412,7 @@ private:
             .bind(11, n.version)
             .bind(12, n.created_us)
             .step();
-        offer_best(db, n.name_key, n.id, n.figures, n.created_us);
+        offer_best(db, name_key, n.id, n.figures, n.created_us);
         result.outcome = AddOutcome::Added;
         result.entry = *entry_in(db, n.id);
         return result;

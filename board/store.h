@@ -47,7 +47,8 @@ struct NewEntry {
     std::string code;
     EntryFigures figures;
     std::string name;      // NFKC form, as shown
-    std::string name_key;  // the name's skeleton: names alike share it
+    std::string name_key;  // the name's two sameness keys (PlayerName's same_key and
+    std::string look_key;  // look_key): names alike share one; an empty look_key is name_key
     std::string key_hash;  // SHA-256 (hex) of the player's key; the key itself is never stored
     std::string version;
     std::int64_t created_us = 0;
@@ -117,7 +118,9 @@ public:
     // Puts a batch of proven entries into the board in one transaction (group commit) and
     // returns once it is durable, a result for each in the batch's order. Entries of one
     // batch are taken in order: the second of two with the same run sees the first.
-    // A name with no player yet is taken by the entry's key.
+    // A name that shares either key with a player is that player's (with both, the one whose
+    // name_key it shares): taken when their key is another, else the entry is theirs. A name
+    // that shares neither is a new player's, taken by the entry's key.
     virtual std::vector<AddResult> add_entries(const std::vector<NewEntry>& batch) = 0;
 
     // Where an entry stands on both boards of its goal (a hidden one: where it would).
@@ -134,8 +137,8 @@ public:
     virtual std::optional<Entry> entry(const std::string& id) = 0;
 
     // The player's best visible entry by score on each goal they reached, in goal order;
-    // nothing when no player holds the name_key.
-    virtual std::optional<std::vector<Entry>> player_bests(const std::string& name_key) = 0;
+    // nothing when no player's name shares either key (found as add_entries finds them).
+    virtual std::optional<std::vector<Entry>> player_bests(const std::string& name_key, const std::string& look_key) = 0;
 
     // Takes an entry off the boards or puts it back; false when there is no such id.
     virtual bool set_hidden(const std::string& id, bool hidden) = 0;

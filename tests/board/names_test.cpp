@@ -38,19 +38,33 @@ TEST(BoardNames, WhatANameMayBe) {
 }
 
 TEST(BoardNames, CaseWidthAndLookAlikesAreTheSameName) {
-    const auto key = [](const char* text) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    } cases[] = {
+        {"Alice", "aLICE", true},      // case alone (the skeleton alone would part them: I looks like l)
+        {"Alice", "ＡＬＩＣＥ", true},  // width
+        {"paypal", "pаypаl", true},    // Cyrillic а
+        {"Ada", "Αda", true},          // Greek capital alpha
+        {"rn", "m", true},
+        {"l1", "ll", true},            // the digit one as the letter l
+        {"Ill", "lll", true},          // capital I as small l (folding first would part them)
+        {"IlI", "lIl", true},
+        {"Ill", "ill", true},          // and case still counts
+        {"Alice", "Alicia", false},
+        {"たけし", "たけじ", false},
+        {"Ada", "Adam", false},
+    };
+    const auto read = [](const char* text) {
         PlayerName name;
         EXPECT_EQ(read_name(text, name), NameFault::None) << text;
-        return name.same_key;
+        return name;
     };
-    EXPECT_EQ(key("Alice"), key("aLICE"));
-    EXPECT_EQ(key("Alice"), key("ＡＬＩＣＥ"));
-    EXPECT_EQ(key("paypal"), key("pаypаl"));  // Cyrillic а
-    EXPECT_EQ(key("Ada"), key("Αda"));        // Greek capital alpha
-    EXPECT_EQ(key("rn"), key("m"));
-    EXPECT_EQ(key("l1"), key("ll"));  // the digit one as the letter l
-    EXPECT_NE(key("Alice"), key("Alicia"));
-    EXPECT_NE(key("たけし"), key("たけじ"));
+    for (const Case& c : cases) {
+        EXPECT_EQ(same_name(read(c.a), read(c.b)), c.same) << c.a << " / " << c.b;
+        EXPECT_EQ(same_name(read(c.b), read(c.a)), c.same) << c.b << " / " << c.a;
+    }
 }
 
 TEST(BoardNames, Keys) {

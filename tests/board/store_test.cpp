@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "board/names.h"
 #include "board/postgres_store.h"
 #include "board/proof.h"
 #include "board/sqlite_store.h"
@@ -115,6 +116,47 @@ TEST_P(BoardStore, OutcomesOfAnAdd) {
     EXPECT_FALSE(store->entry("0000000000000000"));
 }
 
+// A name shares one of its two keys with a player's: that player's name, whichever key it is.
+TEST_P(BoardStore, ANameAlikeByEitherKeyIsThePlayers) {
+    auto store = open();
+    const auto named = [](const char* text, const std::string& run, const std::string& key, std::int64_t at) {
+        PlayerName name;
+        EXPECT_EQ(read_name(text, name), NameFault::None) << text;
+        NewEntry e = entry_of(name.shown, run, 4, 500, 1000, 1001, at, key);
+        e.name_key = name.same_key;
+        e.look_key = name.look_key;
+        return e;
+    };
+    const auto results = store->add_entries({
+        named("Ill", "r1", "key a", 1),
+        named("lll", "r2", "key b", 2),  // looks like Ill: only its folded skeleton says so
+        named("iLL", "r3", "key b", 3),  // Ill but for case: only its folded name's skeleton says so
+        named("lll", "r4", "key a", 4),  // Ill's own key: Ill's entry
+        named("ILL", "r5", "key a", 5),
+        named("Ada", "r6", "key b", 6),
+    });
+    ASSERT_EQ(results.size(), 6u);
+    EXPECT_EQ(results[0].outcome, AddOutcome::Added);
+    EXPECT_EQ(results[1].outcome, AddOutcome::NameTaken);
+    EXPECT_EQ(results[2].outcome, AddOutcome::NameTaken);
+    EXPECT_EQ(results[3].outcome, AddOutcome::Added);
+    EXPECT_EQ(results[3].entry.name, "Ill");
+    EXPECT_EQ(results[4].outcome, AddOutcome::Added);
+    EXPECT_EQ(results[4].entry.name, "Ill");
+    EXPECT_EQ(results[5].outcome, AddOutcome::Added);
+    EXPECT_EQ(store->board(4, BoardOrder::Score, 0, 10).players, 2);
+    for (const char* text : {"Ill", "lll", "ill"}) {
+        PlayerName name;
+        ASSERT_EQ(read_name(text, name), NameFault::None);
+        const auto bests = store->player_bests(name.same_key, name.look_key);
+        ASSERT_TRUE(bests) << text;
+        ASSERT_EQ(bests->size(), 1u) << text;
+        EXPECT_EQ((*bests)[0].name, "Ill") << text;
+    }
+    // The same run again from the look-alike: already there, under the player it names.
+    EXPECT_EQ(store->add_entries({named("lll", "r4", "key a", 7)})[0].outcome, AddOutcome::AlreadyThere);
+}
+
 TEST_P(BoardStore, RankingAndTiesGoToTheEarlierEntry) {
     auto store = open();
     store->add_entries({
@@ -139,11 +181,11 @@ TEST_P(BoardStore, RankingAndTiesGoToTheEarlierEntry) {
     EXPECT_EQ(goals[0].players, 0);
     EXPECT_FALSE(goals[0].best);
 
-    const auto ada = store->player_bests("ada");
+    const auto ada = store->player_bests("ada", "ada");
     ASSERT_TRUE(ada);
     ASSERT_EQ(ada->size(), 1u);
     EXPECT_EQ((*ada)[0].figures.total_score, 900);
-    EXPECT_FALSE(store->player_bests("nobody"));
+    EXPECT_FALSE(store->player_bests("nobody", "nobody"));
 }
 
 TEST_P(BoardStore, HiddenEntriesLeaveTheBoardsAndComeBack) {

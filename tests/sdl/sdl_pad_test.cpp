@@ -329,7 +329,9 @@ TEST_F(ArrivingPadTest, APadThatArrivesWithAButtonHeldIsNamedAtOnce) {
         if (c.held != SDL_CONTROLLER_BUTTON_INVALID) SDL_JoystickSetVirtualButton(stick, c.held, 1);
         ASSERT_EQ(pump_messages(), 0);  // the platform opens the pad, the button already down
         EXPECT_EQ(prompt_device(), c.named) << c.name;
-        if (c.held == SDL_CONTROLLER_BUTTON_A) EXPECT_EQ(read_pad(PAD_KEYBOARD_AND_PAD1), PAD_BUTTON1) << c.name;
+        if (c.held == SDL_CONTROLLER_BUTTON_A) {
+            EXPECT_EQ(read_pad(PAD_KEYBOARD_AND_PAD1), PAD_BUTTON1) << c.name;
+        }
         SDL_JoystickClose(stick);
         SDL_JoystickDetachVirtual(index);
         ASSERT_EQ(pump_messages(), 0);
