@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "../tests/base64url.h"
 #include "session/run_code.h"
 #include "session/script.h"
 
@@ -39,30 +40,13 @@ void check_decoded(std::string_view code) {
     }
 }
 
-std::string base64url(std::string_view bytes) {
-    static const char ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-    std::string out;
-    std::uint32_t bits = 0;
-    int held = 0;
-    for (unsigned char c : bytes) {
-        bits = (bits << 8) | c;
-        held += 8;
-        while (held >= 6) {
-            held -= 6;
-            out += ALPHABET[(bits >> held) & 63];
-        }
-    }
-    if (held > 0) out += ALPHABET[(bits << (6 - held)) & 63];
-    return out;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
 
     check_decoded(input);
-    check_decoded(std::string(RUN_CODE_PREFIX) + base64url(input));
+    check_decoded(std::string(RUN_CODE_PREFIX) + test_base64url(input));
 
     Script script;
     ScriptError parse_error;

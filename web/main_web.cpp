@@ -11,16 +11,16 @@
 #include <string_view>
 
 #include "platform/platform.h"
-#include "platform/sdl_platform.h"
-#include "platform/sdl_target_web.h"
-#include "platform/texts.h"
 #include "play/play_frame.h"
+#include "sdl/sdl_platform.h"
+#include "sdl/sdl_target_web.h"
 #include "session/run_code.h"
 #include "shell/keeper.h"
 #include "shell/main_loop.h"
 #include "shell/overlay.h"
 #include "shell/window_game.h"
 #include "state/game_state.h"
+#include "texts/texts.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 
 #include "../room5.h"
 #include "platform/platform.h"
-#include "platform/sdl_platform.h"
+#include "sdl/sdl_platform.h"
 #include "screens/title.h"
 #include "shell/window_game.h"
 #include "state/game_state.h"

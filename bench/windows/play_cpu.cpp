@@ -12,9 +12,9 @@
 #include <cstring>
 
 #include "../room5.h"
-#include "platform/sdl_platform.h"
-#include "state/game_state.h"
+#include "sdl/sdl_platform.h"
 #include "shell/main_loop.h"
+#include "state/game_state.h"
 
 int main(int argc, char** argv) {
     const bool room5 = argc == 3 && std::strcmp(argv[1], "room5") == 0;

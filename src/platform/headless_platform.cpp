@@ -7,7 +7,7 @@
 
 #include "platform/headless.h"
 #include "platform/platform.h"
-#include "platform/texts.h"
+#include "texts/texts.h"
 
 namespace {
 

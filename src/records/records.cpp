@@ -8,7 +8,7 @@
 #include <random>
 #include <set>
 
-#include "platform/record_files.h"
+#include "files/record_files.h"
 
 namespace {
 

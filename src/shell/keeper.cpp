@@ -5,8 +5,8 @@
 
 #include <memory>
 
+#include "files/record_files.h"
 #include "platform/platform.h"
-#include "platform/record_files.h"
 #include "shell/check_run.h"
 
 namespace {

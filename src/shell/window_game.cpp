@@ -6,13 +6,13 @@
 #include <chrono>
 #include <cstdio>
 
-#include "platform/sdl_target.h"
-#include "platform/texts.h"
+#include "sdl/sdl_target.h"
 #include "session/run_code.h"
 #include "shell/keeper.h"
 #include "shell/main_loop.h"
 #include "shell/overlay.h"
 #include "state/game_state.h"
+#include "texts/texts.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/sdl_platform.h"
-#include "session/script.h"
+#include "sdl/sdl_platform.h"
 #include "session/recorder.h"
+#include "session/script.h"
 #include "shell/command_line.h"
 
 class WindowGame : public PassInputFilter {

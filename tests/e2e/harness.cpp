@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl_platform.h"
+#include "sdl/sdl_platform.h"
 #include "replay/trace.h"
 #include "shell/window_game.h"
 #include "shell/command_line.h"

@@ -10,14 +10,14 @@
 #include "goals/goals_screen.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
-#include "platform/sdl_draw_shot.h"
-#include "platform/texts.h"
 #include "records/records.h"
-#include "session/run_code.h"
 #include "screens/title.h"
+#include "sdl/sdl_draw_shot.h"
+#include "session/run_code.h"
 #include "shell/check_run.h"
 #include "shell/keeper.h"
 #include "shell/overlay.h"
+#include "texts/texts.h"
 
 int main(int argc, char** argv) {
     std::string shot;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../base64url.h"
 #include "../scratch_dir.h"
 #include "session/run_code.h"
 #include "session/script.h"
@@ -57,20 +58,7 @@ std::string crc_of(const std::string& text, std::uint32_t flip = 0) {
 }
 
 std::string code_of_bytes(const std::string& bytes, std::string_view prefix = RUN_CODE_PREFIX) {
-    static const char ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-    std::string code(prefix);
-    std::uint32_t bits = 0;
-    int held = 0;
-    for (unsigned char c : bytes) {
-        bits = (bits << 8) | c;
-        held += 8;
-        while (held >= 6) {
-            held -= 6;
-            code += ALPHABET[(bits >> held) & 63];
-        }
-    }
-    if (held > 0) code += ALPHABET[(bits << (6 - held)) & 63];
-    return code;
+    return std::string(prefix) + test_base64url(bytes);
 }
 
 std::string packed_code(const std::string& text) { return code_of_bytes(deflated(text) + crc_of(text)); }

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/texts.h"
+#include "texts/texts.h"
 #include <vector>
 
 #include "sdl_test_support.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "platform/platform.h"
-#include "platform/sdl_platform.h"
+#include "sdl/sdl_platform.h"
 #include "virtual_pad.h"
 
 class SdlPlatformTest : public ::testing::Test {

@@ -11,7 +11,7 @@
 
 #include "../scratch_dir.h"
 #include "sdl_test_support.h"
-#include "platform/texts.h"
+#include "texts/texts.h"
 #include "session/recorder.h"
 #include "shell/window_game.h"
 #include "state/game_state.h"

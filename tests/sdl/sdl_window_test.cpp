@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/window_scale.h"
+#include "sdl/window_scale.h"
 #include "sdl_test_support.h"
 
 namespace {

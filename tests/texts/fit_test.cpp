@@ -16,17 +16,18 @@
 #include <vector>
 
 #include "../scratch_dir.h"
+#include "files/record_files.h"
 #include "goals/goals_screen.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
-#include "platform/record_files.h"
-#include "platform/sdl_draw.h"
-#include "platform/texts.h"
 #include "play/tiles.h"
 #include "replay/replay_run.h"
+#include "sdl/sdl_draw.h"
+#include "sdl/sdl_draw_shot.h"
 #include "session/script.h"
-#include "state/game_state.h"
 #include "shell/main_loop.h"
+#include "state/game_state.h"
+#include "texts/texts.h"
 #include "world/rooms.h"
 #include "world/signs.h"
 
@@ -376,17 +377,6 @@ protected:
         headless_reset();
     }
 
-    static void paint(Canvas& canvas, const std::vector<DrawCall>& calls) {
-        canvas.clear();
-        for (const DrawCall& c : calls) {
-            const Color color = make_color(c.r, c.g, c.b);
-            if (c.kind == DrawCall::Box) {
-                canvas.fill_box(c.x1, c.y1, c.x2, c.y2, color);
-            } else {
-                canvas.draw_text(c.x1, c.y1, c.text.c_str(), color, c.size);
-            }
-        }
-    }
     // The first pixel at which the two pictures differ, or "" when they are the same.
     static std::string first_difference(const SDL_Surface* a, const SDL_Surface* b) {
         for (int y = 0; y < SCREEN_HEIGHT; ++y) {
@@ -420,8 +410,8 @@ TEST_F(GameFontTest, EveryScreenAndSignInEveryLanguageIsDrawnAsWithTheFullFont) 
                     << "\"" << c.text << "\" draws nothing";
                 EXPECT_TRUE(font_draws(game_font_, c.text)) << "the game's font lacks a glyph of \"" << c.text << '"';
             }
-            paint(full_, calls);
-            paint(game_, calls);
+            paint_frame(full_, calls);
+            paint_frame(game_, calls);
             EXPECT_EQ(first_difference(full_.picture(), game_.picture()), "");
         }
     }

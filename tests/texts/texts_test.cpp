@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/texts.h"
+#include "texts/texts.h"
 
 namespace {
 

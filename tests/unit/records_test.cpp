@@ -10,9 +10,9 @@
 #include <map>
 
 #include "../scratch_dir.h"
+#include "files/record_files.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
-#include "platform/record_files.h"
 #include "records/records.h"
 #include "shell/check_run.h"
 #include "shell/keeper.h"

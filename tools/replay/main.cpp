@@ -10,14 +10,14 @@
 #include <vector>
 
 #ifndef REPLAY_WITHOUT_SHOTS
-#include "platform/sdl_draw_shot.h"
+#include "sdl/sdl_draw_shot.h"
 #endif
-#include "platform/texts.h"
 #include "replay/replay_run.h"
 #include "replay/settings.h"
 #include "session/run_code.h"
 #include "session/script.h"
 #include "state/game_state.h"
+#include "texts/texts.h"
 #include "version.h"
 
 namespace {

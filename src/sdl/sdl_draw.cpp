@@ -1,9 +1,9 @@
 // Boxes and texts onto the picture in memory, the same for the window and the offscreen
 // pictures of frames, and the search for the fixed-pitch Japanese Gothic the texts use.
-#include "platform/sdl_draw.h"
+#include "sdl/sdl_draw.h"
 
-#include "platform/sdl_target.h"
-#include "platform/texts.h"
+#include "sdl/sdl_target.h"
+#include "texts/texts.h"
 
 #include <algorithm>
 #include <climits>

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "texts/prompt_texts.h"
+
 // The language the game's texts are written in.
 constexpr const char* GAME_LANGUAGE = "ja";
 
@@ -42,11 +44,9 @@ void set_key_label(char place, std::string_view label);
 // are checked again when this changes.
 void set_key_label_font(bool (*drawable)(std::string_view label));
 
-// The device whose controls the texts name: the keyboard's keys (the game's own texts), a
-// pad's buttons (the standard layout's A, B, X, Start, Back) or the page's touch buttons.
-// The platform sets the device that last gave input the game reads; the keyboard until
-// then, and always where nothing says otherwise (the replay tool, the checks, --shot).
-enum class PromptDevice { Keyboard, Pad, Touch };
+// The device whose controls the texts name (PromptDevice, prompt_texts.h). The platform
+// sets the device that last gave input the game reads; the keyboard until then, and always
+// where nothing says otherwise (the replay tool, the checks, --shot).
 void set_prompt_device(PromptDevice device);
 PromptDevice prompt_device();
 

@@ -2,7 +2,7 @@
 // system, which the page copies to and from its store): POSIX file calls, a temporary file
 // made with O_EXCL, flushed to the disk, then renamed to its new name. (Plain POSIX calls
 // rather than std::filesystem, which would weigh more than the game in the Windows programs.)
-#include "platform/record_files.h"
+#include "files/record_files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -19,7 +19,7 @@
 #include <io.h>
 #endif
 
-#include "platform/record_files_target.h"
+#include "files/record_files_target.h"
 
 #ifndef O_CLOEXEC
 #define O_CLOEXEC 0

@@ -3,7 +3,9 @@
 // the device in use; with the keyboard every text stays the game's own.
 #pragma once
 
-#include "platform/texts.h"
+// The device whose controls the texts name: the keyboard's keys (the game's own texts), a
+// pad's buttons (the standard layout's A, B, X, Start, Back) or the page's touch buttons.
+enum class PromptDevice { Keyboard, Pad, Touch };
 
 // The Japanese text to draw in place of the game's `text` for `device`: its variant for
 // that device, or `text` itself when it names no control (or the device is the keyboard).

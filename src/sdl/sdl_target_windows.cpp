@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/sdl_target.h"
+#include "sdl/sdl_target.h"
 
 namespace {
 

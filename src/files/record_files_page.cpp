@@ -3,8 +3,8 @@
 // which copies it to the store at once (a file as it is now, or its removal).
 #include <emscripten/emscripten.h>
 
-#include "platform/record_files.h"
-#include "platform/record_files_target.h"
+#include "files/record_files.h"
+#include "files/record_files_target.h"
 
 void record_files_changed(const std::string& name) {
     const std::string path = record_file_path(name);

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/sdl_target.h"
-#include "platform/texts.h"
+#include "sdl/sdl_target.h"
+#include "texts/texts.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // pad's button (the standard layout: A, B, X, Start, Back) and the page's touch button; the
 // catalogues translate each variant like any other text. A new screen's hint that names a
 // key needs a row too, and nothing else.
-#include "platform/prompt_texts.h"
+#include "texts/prompt_texts.h"
 
 #include <cstring>
 

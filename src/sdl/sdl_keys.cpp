@@ -1,6 +1,6 @@
 // The table from SDL scan codes to the game's key codes: the whole keyboard, so any key
 // the game may read later is already where it expects it.
-#include "platform/sdl_keys.h"
+#include "sdl/sdl_keys.h"
 
 #include <array>
 

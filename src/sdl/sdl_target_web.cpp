@@ -16,9 +16,9 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "platform/sdl_platform.h"
-#include "platform/sdl_target.h"
-#include "platform/sdl_target_web.h"
+#include "sdl/sdl_platform.h"
+#include "sdl/sdl_target.h"
+#include "sdl/sdl_target_web.h"
 
 namespace {
 

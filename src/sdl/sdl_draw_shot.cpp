@@ -1,6 +1,6 @@
 // Pictures of frames: replays the drawing calls of a pass onto the same in-memory picture
 // the window shows, and writes it as a PNG (zlib for the deflate stream and the checksums).
-#include "platform/sdl_draw_shot.h"
+#include "sdl/sdl_draw_shot.h"
 
 #include <zlib.h>
 
@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/sdl_draw.h"
+#include "sdl/sdl_draw.h"
 
 namespace {
 
@@ -78,10 +78,7 @@ bool write_png(const SDL_Surface* picture, const std::string& path, std::string&
     return true;
 }
 
-bool write_frame_png(const std::vector<DrawCall>& calls, const std::string& path, std::string& error) {
-    // One picture for every shot of a run: the font and the rendered texts carry over.
-    static Canvas canvas;
-    if (!canvas.is_open() && !canvas.open(error)) return false;
+void paint_frame(Canvas& canvas, const std::vector<DrawCall>& calls) {
     canvas.clear();
     for (const DrawCall& c : calls) {
         const Color color = make_color(c.r, c.g, c.b);
@@ -91,5 +88,12 @@ bool write_frame_png(const std::vector<DrawCall>& calls, const std::string& path
             canvas.draw_text(c.x1, c.y1, c.text.c_str(), color, c.size);
         }
     }
+}
+
+bool write_frame_png(const std::vector<DrawCall>& calls, const std::string& path, std::string& error) {
+    // One picture for every shot of a run: the font and the rendered texts carry over.
+    static Canvas canvas;
+    if (!canvas.is_open() && !canvas.open(error)) return false;
+    paint_frame(canvas, calls);
     return write_png(canvas.picture(), path, error);
 }

@@ -1,7 +1,7 @@
 // The platform of the real game over SDL2: the window and its off-screen back buffer,
 // paced presenting, the keyboard in the game's key codes, the first game controller (which
 // also works the menus), the millisecond clock, and the full-screen toggle (F11, Alt+Enter).
-#include "platform/sdl_platform.h"
+#include "sdl/sdl_platform.h"
 
 #include <array>
 #include <chrono>
@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/sdl_draw.h"
-#include "platform/sdl_keys.h"
-#include "platform/sdl_target.h"
-#include "platform/texts.h"
-#include "platform/window_scale.h"
+#include "sdl/sdl_draw.h"
+#include "sdl/sdl_keys.h"
+#include "sdl/sdl_target.h"
+#include "sdl/window_scale.h"
+#include "texts/texts.h"
 
 namespace {
 
