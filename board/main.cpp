@@ -1,6 +1,7 @@
 // tegularis-board: proves, ranks and serves the game's runs. Its command line also keeps the
 // board (hide, unhide, recheck); nothing of that is reachable over HTTP.
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 
 #include <cstdio>
@@ -105,6 +106,16 @@ std::unique_ptr<Store> open_store(const Options& o, std::string& error) {
     }
 }
 
+// The cores this process may run on (taskset, a cgroup's cpuset), not all the machine's:
+// a proof thread for each.
+int usable_cores() {
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (sched_getaffinity(0, sizeof cores, &cores) == 0 && CPU_COUNT(&cores) > 0) return CPU_COUNT(&cores);
+    const unsigned all = std::thread::hardware_concurrency();
+    return all > 0 ? static_cast<int>(all) : 1;
+}
+
 int keep(Store& store, const std::vector<std::string>& command) {
     const std::string& what = command[0];
     try {
@@ -197,8 +208,7 @@ int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
 
     BoardOptions board;
-    const unsigned cores = std::thread::hardware_concurrency();
-    board.proof_threads = cores > 1 ? static_cast<int>(cores) : 1;
+    board.proof_threads = usable_cores();
     board.rate_per_minute = o.rate;
     board.version = TEGULARIS_VERSION;
     {
