@@ -89,17 +89,26 @@ constexpr std::string_view OFFER_BEST_TIME =
     "OR (excluded.created_us = best_by_time.created_us AND excluded.entry_id < best_by_time.entry_id)))))";
 
 // Rows ahead of an entry (its score, created_us and id) on its goal's score board, the
-// entry's own player's row left out. $1 goal_id, $2 total_score, $3 created_us, $4 entry_id
+// entry's own player's row left out. Counted as index ranges of the board's order alone
+// (the rows better, then those equal and earlier), less the player's own row when it is
+// ahead (a player has one row a goal), so that no row of the goal is read but the one.
+// $1 goal_id, $2 total_score, $3 created_us, $4 entry_id
 constexpr std::string_view COUNT_AHEAD_SCORE =
-    "SELECT COUNT(*) FROM best_by_score WHERE goal_id = $1 "
-    "AND name_key <> (SELECT name_key FROM entries WHERE id = $4) AND "
-    "(total_score > $2 OR (total_score = $2 AND (created_us < $3 OR (created_us = $3 AND entry_id < $4))))";
+    "SELECT (SELECT COUNT(*) FROM best_by_score WHERE goal_id = $1 AND total_score > $2) "
+    "+ (SELECT COUNT(*) FROM best_by_score WHERE goal_id = $1 AND total_score = $2 "
+    "AND (created_us < $3 OR (created_us = $3 AND entry_id < $4))) "
+    "- (SELECT COUNT(*) FROM best_by_score b JOIN entries e ON e.id = $4 WHERE b.goal_id = $1 "
+    "AND b.name_key = e.name_key AND (b.total_score > $2 OR (b.total_score = $2 "
+    "AND (b.created_us < $3 OR (b.created_us = $3 AND b.entry_id < $4)))))";
 // $1 goal_id, $2 play_frames, $3 passes, $4 created_us, $5 entry_id
 constexpr std::string_view COUNT_AHEAD_TIME =
-    "SELECT COUNT(*) FROM best_by_time WHERE goal_id = $1 "
-    "AND name_key <> (SELECT name_key FROM entries WHERE id = $5) AND "
-    "(play_frames < $2 OR (play_frames = $2 AND (passes < $3 OR (passes = $3 AND (created_us < $4 "
-    "OR (created_us = $4 AND entry_id < $5))))))";
+    "SELECT (SELECT COUNT(*) FROM best_by_time WHERE goal_id = $1 AND play_frames < $2) "
+    "+ (SELECT COUNT(*) FROM best_by_time WHERE goal_id = $1 AND play_frames = $2 AND passes < $3) "
+    "+ (SELECT COUNT(*) FROM best_by_time WHERE goal_id = $1 AND play_frames = $2 AND passes = $3 "
+    "AND (created_us < $4 OR (created_us = $4 AND entry_id < $5))) "
+    "- (SELECT COUNT(*) FROM best_by_time b JOIN entries e ON e.id = $5 WHERE b.goal_id = $1 "
+    "AND b.name_key = e.name_key AND (b.play_frames < $2 OR (b.play_frames = $2 AND (b.passes < $3 "
+    "OR (b.passes = $3 AND (b.created_us < $4 OR (b.created_us = $4 AND b.entry_id < $5)))))))";
 
 // The players a name belongs to by either key, the one sharing its name_key first.
 // $1 name_key, $2 look_key

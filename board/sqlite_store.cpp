@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -28,14 +30,76 @@ bool transient_code(int code) {
                      transient_code(code));
 }
 
+// One connection to the database, with the statements it has prepared: each query's text is
+// parsed once per connection and its statement reused (reset) from then on.
+class Connection {
+public:
+    Connection(const std::string& path, bool writer) {
+        const int flags = writer ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
+        const int code = sqlite3_open_v2(path.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (code != SQLITE_OK) {
+            const std::string why = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
+            sqlite3_close(db_);
+            throw StoreError("cannot open the board's database " + path + ": " + why, transient_code(code));
+        }
+        sqlite3_busy_timeout(db_, BUSY_TIMEOUT_MS);
+        sqlite3_extended_result_codes(db_, 1);
+    }
+    ~Connection() {
+        for (auto& [sql, cached] : prepared_) sqlite3_finalize(cached.stmt);
+        sqlite3_close(db_);
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    sqlite3* db() const { return db_; }
+
+    // The statement for `sql`, ready to bind, and the flag that marks it taken; the flag null
+    // when that query's statement is already in use (a query inside another of the same
+    // text): then a new statement, finalized when given back.
+    sqlite3_stmt* take(std::string_view sql, bool*& in_use) {
+        auto found = prepared_.find(sql);
+        if (found != prepared_.end() && !found->second.in_use) {
+            in_use = &found->second.in_use;
+            *in_use = true;
+            return found->second.stmt;
+        }
+        sqlite3_stmt* stmt = nullptr;
+        const bool keep = found == prepared_.end();
+        const int code = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()),
+                                            keep ? SQLITE_PREPARE_PERSISTENT : 0, &stmt, nullptr);
+        if (code != SQLITE_OK) fail(db_, code, "to prepare a query");
+        in_use = nullptr;
+        if (keep) {
+            in_use = &prepared_.emplace(std::string(sql), Cached{stmt, true}).first->second.in_use;
+        }
+        return stmt;
+    }
+    // Gives back what take() gave.
+    static void give_back(sqlite3_stmt* stmt, bool* in_use) {
+        if (in_use == nullptr) {
+            sqlite3_finalize(stmt);
+            return;
+        }
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        *in_use = false;
+    }
+
+private:
+    struct Cached {
+        sqlite3_stmt* stmt;
+        bool in_use;
+    };
+    sqlite3* db_ = nullptr;
+    std::map<std::string, Cached, std::less<>> prepared_;
+};
+
 // One prepared statement, its parameters bound by their $N names.
 class Statement {
 public:
-    Statement(sqlite3* db, std::string_view sql) : db_(db) {
-        const int code = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr);
-        if (code != SQLITE_OK) fail(db, code, "to prepare a query");
-    }
-    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(Connection& connection, std::string_view sql)
+        : db_(connection.db()), stmt_(connection.take(sql, in_use_)) {}
+    ~Statement() { Connection::give_back(stmt_, in_use_); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -63,15 +127,20 @@ public:
     }
 
 private:
-    int index(int n) const { return sqlite3_bind_parameter_index(stmt_, ("$" + std::to_string(n)).c_str()); }
+    int index(int n) const {
+        char name[16];
+        std::snprintf(name, sizeof name, "$%d", n);
+        return sqlite3_bind_parameter_index(stmt_, name);
+    }
     void check(int code) const {
         if (code != SQLITE_OK) fail(db_, code, "to bind a parameter");
     }
     sqlite3* db_;
+    bool* in_use_ = nullptr;  // initialised before stmt_, which take() fills in with it
     sqlite3_stmt* stmt_ = nullptr;
 };
 
-void run(sqlite3* db, std::string_view sql) {
+void run(Connection& db, std::string_view sql) {
     Statement statement(db, sql);
     while (statement.step()) {
     }
@@ -97,34 +166,12 @@ Entry entry_of(const Statement& row, int at = 0) {
 const std::string ENTRY_SELECT = "SELECT " + std::string(board_sql::ENTRY_COLUMNS) +
                                  ", e.code FROM entries e JOIN players p ON p.name_key = e.name_key ";
 
-class Connection {
-public:
-    Connection(const std::string& path, bool writer) {
-        const int flags = writer ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
-        const int code = sqlite3_open_v2(path.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
-        if (code != SQLITE_OK) {
-            const std::string why = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
-            sqlite3_close(db_);
-            throw StoreError("cannot open the board's database " + path + ": " + why, transient_code(code));
-        }
-        sqlite3_busy_timeout(db_, BUSY_TIMEOUT_MS);
-        sqlite3_extended_result_codes(db_, 1);
-    }
-    ~Connection() { sqlite3_close(db_); }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-    sqlite3* db() const { return db_; }
-
-private:
-    sqlite3* db_ = nullptr;
-};
-
 // A write transaction, rolled back unless committed.
 class Transaction {
 public:
-    explicit Transaction(sqlite3* db) : db_(db) { run(db, "BEGIN IMMEDIATE"); }
+    explicit Transaction(Connection& db) : db_(db) { run(db, "BEGIN IMMEDIATE"); }
     ~Transaction() {
-        if (!done_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (!done_) sqlite3_exec(db_.db(), "ROLLBACK", nullptr, nullptr, nullptr);
     }
     void commit() {
         run(db_, "COMMIT");
@@ -132,11 +179,11 @@ public:
     }
 
 private:
-    sqlite3* db_;
+    Connection& db_;
     bool done_ = false;
 };
 
-void offer_best(sqlite3* db, const std::string& name_key, const std::string& id, const EntryFigures& f,
+void offer_best(Connection& db, const std::string& name_key, const std::string& id, const EntryFigures& f,
                 std::int64_t created_us) {
     Statement(db, board_sql::OFFER_BEST_SCORE)
         .bind(1, f.goal_id)
@@ -155,7 +202,7 @@ void offer_best(sqlite3* db, const std::string& name_key, const std::string& id,
         .step();
 }
 
-Ranks ranks_in(sqlite3* db, const Entry& e) {
+Ranks ranks_in(Connection& db, const Entry& e) {
     Ranks ranks;
     Statement score(db, board_sql::COUNT_AHEAD_SCORE);
     score.bind(1, e.figures.goal_id).bind(2, e.figures.total_score).bind(3, e.created_us).bind(4, e.id);
@@ -166,7 +213,7 @@ Ranks ranks_in(sqlite3* db, const Entry& e) {
     return ranks;
 }
 
-std::optional<Entry> entry_in(sqlite3* db, const std::string& id) {
+std::optional<Entry> entry_in(Connection& db, const std::string& id) {
     Statement select(db, ENTRY_SELECT + "WHERE e.id = $1");
     select.bind(1, id);
     if (!select.step()) return std::nullopt;
@@ -178,7 +225,7 @@ std::optional<Entry> entry_in(sqlite3* db, const std::string& id) {
 class SqliteStore : public Store {
 public:
     explicit SqliteStore(std::string path) : path_(std::move(path)), writer_(path_, true) {
-        sqlite3* db = writer_.db();
+        Connection& db = writer_;
         run(db, "PRAGMA journal_mode = WAL");
         run(db, "PRAGMA synchronous = FULL");
         run(db, "PRAGMA foreign_keys = ON");
@@ -204,7 +251,7 @@ public:
 
     std::vector<AddResult> add_entries(const std::vector<NewEntry>& batch) override {
         std::lock_guard lock(write_mutex_);
-        sqlite3* db = writer_.db();
+        Connection& db = writer_;
         Transaction t(db);
         std::vector<AddResult> results(batch.size());
         for (std::size_t i = 0; i < batch.size(); ++i) results[i] = add_one(db, batch[i]);
@@ -217,14 +264,14 @@ public:
 
     Ranks ranks(const Entry& entry) override {
         Reader r(*this);
-        return ranks_in(r.db(), entry);
+        return ranks_in(r.connection(), entry);
     }
 
     BoardPage board(int goal_id, BoardOrder order, int offset, int limit) override {
         Reader r(*this);
         BoardPage page;
-        page.players = players_on(r.db(), goal_id);
-        Statement select(r.db(), order == BoardOrder::Score ? board_sql::SCORE_PAGE : board_sql::TIME_PAGE);
+        page.players = players_on(r.connection(), goal_id);
+        Statement select(r.connection(), order == BoardOrder::Score ? board_sql::SCORE_PAGE : board_sql::TIME_PAGE);
         select.bind(1, goal_id).bind(2, limit).bind(3, offset);
         int rank = offset;
         while (select.step()) page.rows.push_back({++rank, entry_of(select)});
@@ -237,9 +284,9 @@ public:
         for (int goal = 0; goal < BOARD_GOAL_COUNT; ++goal) {
             GoalSummary summary;
             summary.goal_id = goal;
-            summary.players = players_on(r.db(), goal);
-            summary.best = first_of(r.db(), board_sql::SCORE_PAGE, goal);
-            summary.fastest = first_of(r.db(), board_sql::TIME_PAGE, goal);
+            summary.players = players_on(r.connection(), goal);
+            summary.best = first_of(r.connection(), board_sql::SCORE_PAGE, goal);
+            summary.fastest = first_of(r.connection(), board_sql::TIME_PAGE, goal);
             goals.push_back(std::move(summary));
         }
         return goals;
@@ -247,17 +294,17 @@ public:
 
     std::optional<Entry> entry(const std::string& id) override {
         Reader r(*this);
-        return entry_in(r.db(), id);
+        return entry_in(r.connection(), id);
     }
 
     std::optional<std::vector<Entry>> player_bests(const std::string& name_key, const std::string& look_key) override {
         Reader r(*this);
-        Statement player(r.db(), board_sql::FIND_PLAYERS);
+        Statement player(r.connection(), board_sql::FIND_PLAYERS);
         player.bind(1, name_key).bind(2, look_key.empty() ? name_key : look_key);
         if (!player.step()) return std::nullopt;
         const std::string found = player.text(0);
         std::vector<Entry> bests;
-        Statement select(r.db(), board_sql::PLAYER_BESTS);
+        Statement select(r.connection(), board_sql::PLAYER_BESTS);
         select.bind(1, found);
         while (select.step()) bests.push_back(entry_of(select));
         return bests;
@@ -265,7 +312,7 @@ public:
 
     bool set_hidden(const std::string& id, bool hidden) override {
         std::lock_guard lock(write_mutex_);
-        sqlite3* db = writer_.db();
+        Connection& db = writer_;
         Transaction t(db);
         std::string name_key;
         std::int64_t goal_id = 0;
@@ -294,7 +341,7 @@ public:
 
     void each_entry(const std::function<void(const Entry&)>& visit) override {
         Reader r(*this);
-        Statement select(r.db(), ENTRY_SELECT + "ORDER BY e.created_us, e.id");
+        Statement select(r.connection(), ENTRY_SELECT + "ORDER BY e.created_us, e.id");
         while (select.step()) {
             Entry e = entry_of(select);
             e.code = select.text(11);
@@ -304,7 +351,7 @@ public:
 
     int schema_version() override {
         Reader r(*this);
-        Statement select(r.db(), "SELECT MAX(version) FROM board_schema");
+        Statement select(r.connection(), "SELECT MAX(version) FROM board_schema");
         return select.step() ? static_cast<int>(select.integer(0)) : 0;
     }
 
@@ -321,34 +368,34 @@ private:
                 }
             }
             if (connection_ == nullptr) connection_ = std::make_unique<Connection>(store.path_, false);
-            run(connection_->db(), "BEGIN");  // one snapshot for the whole call
+            run(*connection_, "BEGIN");  // one snapshot for the whole call
         }
         ~Reader() {
             sqlite3_exec(connection_->db(), "COMMIT", nullptr, nullptr, nullptr);
             std::lock_guard lock(store_.pool_mutex_);
             store_.pool_.push_back(std::move(connection_));
         }
-        sqlite3* db() const { return connection_->db(); }
+        Connection& connection() const { return *connection_; }
 
     private:
         SqliteStore& store_;
         std::unique_ptr<Connection> connection_;
     };
 
-    static int players_on(sqlite3* db, int goal_id) {
+    static int players_on(Connection& db, int goal_id) {
         Statement count(db, board_sql::COUNT_PLAYERS);
         count.bind(1, goal_id);
         return count.step() ? static_cast<int>(count.integer(0)) : 0;
     }
 
-    static std::optional<Entry> first_of(sqlite3* db, std::string_view page, int goal_id) {
+    static std::optional<Entry> first_of(Connection& db, std::string_view page, int goal_id) {
         Statement select(db, page);
         select.bind(1, goal_id).bind(2, 1).bind(3, 0);
         if (!select.step()) return std::nullopt;
         return entry_of(select);
     }
 
-    AddResult add_one(sqlite3* db, const NewEntry& n) {
+    AddResult add_one(Connection& db, const NewEntry& n) {
         AddResult result;
         const std::string& look_key = n.look_key.empty() ? n.name_key : n.look_key;
         std::optional<std::string> player_key;  // the player the name is, when it is one's
