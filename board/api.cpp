@@ -17,6 +17,8 @@ namespace {
 
 using nlohmann::json;
 
+constexpr std::size_t KEPT_ANSWERS = 256;  // board pages' answers kept for the same page asked again
+
 struct Sentence {
     const char* english;
     const char* japanese;
@@ -245,18 +247,33 @@ Reply BoardApi::answer(std::string_view method, std::string_view path, const Que
             if (offset < 0) return refusal(400, BAD_OFFSET, language);
             const long long limit = limit_text == nullptr ? PAGE_DEFAULT_LIMIT : whole_number(limit_text);
             if (limit < 1 || limit > PAGE_MAX_LIMIT) return refusal(400, BAD_LIMIT, language);
-            const BoardPage page = store_.board(static_cast<int>(goal), order, static_cast<int>(offset), static_cast<int>(limit));
+            const auto key = std::make_tuple(static_cast<int>(goal), order, static_cast<int>(offset), static_cast<int>(limit));
+            BoardPage page = store_.board(std::get<0>(key), order, std::get<2>(key), std::get<3>(key));
             store_sound();
+            Reply reply;
+            reply.cors = true;
+            {
+                std::lock_guard lock(answers_mutex_);
+                const auto given = page_answers_.find(key);
+                if (given != page_answers_.end() && given->second.first == page) {
+                    reply.body = given->second.second;
+                    return reply;
+                }
+            }
             json entries = json::array();
             for (const BoardRow& row : page.rows) {
                 json e = entry_json(row.entry);
                 e["rank"] = row.rank;
                 entries.push_back(std::move(e));
             }
-            return ok(json{{"goal_id", goal},
-                           {"by", order == BoardOrder::Score ? "score" : "time"},
-                           {"players", page.players},
-                           {"entries", entries}});
+            reply.body = dump(json{{"goal_id", goal},
+                                   {"by", order == BoardOrder::Score ? "score" : "time"},
+                                   {"players", page.players},
+                                   {"entries", entries}});
+            std::lock_guard lock(answers_mutex_);
+            if (page_answers_.size() >= KEPT_ANSWERS) page_answers_.clear();
+            page_answers_.insert_or_assign(key, std::make_pair(std::move(page), reply.body));
+            return reply;
         }
         if (path.starts_with("/api/runs/")) {
             const std::string id(path.substr(10));

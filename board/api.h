@@ -7,10 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 
 #include "board/intake.h"
@@ -81,6 +83,11 @@ private:
     std::mutex fault_mutex_;
     std::string last_fault_;
     std::int64_t last_fault_minute_ = 0;
+    // The answers last given for board pages (goal, order, offset, limit), each with the
+    // page it was made from: a page the store gives again unchanged is answered with the
+    // same text, not written out anew.
+    std::mutex answers_mutex_;
+    std::map<std::tuple<int, BoardOrder, int, int>, std::pair<BoardPage, std::string>> page_answers_;
     std::unique_ptr<EntryWriter> writer_;
     std::unique_ptr<ProofPool> proofs_;  // after the writer: stopped first
 };

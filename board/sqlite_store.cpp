@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <tuple>
 #include <vector>
 
 #include "board/schema.h"
@@ -18,6 +19,7 @@ namespace {
 
 constexpr int BUSY_TIMEOUT_MS = 5000;
 constexpr const char* DATABASE_FILE = "board.sqlite3";
+constexpr std::size_t KEPT_PAGES = 256;  // board pages a connection keeps between commits
 
 bool transient_code(int code) {
     const int primary = code & 0xFF;
@@ -92,6 +94,13 @@ private:
     };
     sqlite3* db_ = nullptr;
     std::map<std::string, Cached, std::less<>> prepared_;
+
+public:
+    // The board pages this connection has read, while the database stays as it was when
+    // they were read (`pages_version`: SQLite's data_version, which moves with every commit
+    // of any other connection, in this process or another).
+    std::int64_t pages_version = -1;
+    std::map<std::tuple<int, BoardOrder, int, int>, BoardPage> pages;
 };
 
 // One prepared statement, its parameters bound by their $N names.
@@ -267,14 +276,26 @@ public:
         return ranks_in(r.connection(), entry);
     }
 
+    // A board is read far more often than it changes: each connection keeps the pages it
+    // read until the next commit.
     BoardPage board(int goal_id, BoardOrder order, int offset, int limit) override {
         Reader r(*this);
+        Connection& c = r.connection();
+        {
+            Statement version(c, "PRAGMA data_version");  // before the first read of the snapshot
+            const std::int64_t now = version.step() ? version.integer(0) : -1;
+            if (now != c.pages_version || c.pages.size() >= KEPT_PAGES) c.pages.clear();
+            c.pages_version = now;
+        }
+        const auto key = std::make_tuple(goal_id, order, offset, limit);
+        if (const auto kept = c.pages.find(key); kept != c.pages.end()) return kept->second;
         BoardPage page;
-        page.players = players_on(r.connection(), goal_id);
-        Statement select(r.connection(), order == BoardOrder::Score ? board_sql::SCORE_PAGE : board_sql::TIME_PAGE);
+        page.players = players_on(c, goal_id);
+        Statement select(c, order == BoardOrder::Score ? board_sql::SCORE_PAGE : board_sql::TIME_PAGE);
         select.bind(1, goal_id).bind(2, limit).bind(3, offset);
         int rank = offset;
         while (select.step()) page.rows.push_back({++rank, entry_of(select)});
+        c.pages.emplace(key, page);
         return page;
     }
 

@@ -37,6 +37,7 @@ struct Entry {
     std::string version;          // the game version whose replay proved it
     bool hidden = false;          // off the boards (kept as evidence)
     std::string code;             // the cut run's tgr1: code; filled by entry() and each_entry() only
+    bool operator==(const Entry&) const = default;
 };
 
 // A proven run on its way into the store. The caller computes every field.
@@ -83,11 +84,13 @@ enum class BoardOrder {
 struct BoardRow {
     int rank = 0;
     Entry entry;
+    bool operator==(const BoardRow&) const = default;
 };
 
 struct BoardPage {
     int players = 0;  // players with a visible entry on this goal
     std::vector<BoardRow> rows;
+    bool operator==(const BoardPage&) const = default;
 };
 
 struct GoalSummary {
