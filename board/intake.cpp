@@ -1,7 +1,16 @@
 // The proof pool and the group-commit writer.
 #include "board/intake.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <chrono>
+
+namespace {
+
+constexpr int PROOF_NICENESS = 10;
+
+}  // namespace
 
 ProofPool::ProofPool(int threads, std::size_t capacity) : capacity_(capacity) {
     for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
@@ -27,6 +36,10 @@ bool ProofPool::offer(std::function<void()> job) {
 }
 
 void ProofPool::work() {
+    // Proofs are the long work; the writer, the database and the threads that read and answer
+    // connections each do a little at a time and wait on one another, so a proof gives way
+    // to them at once rather than at the end of its time slice.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), PROOF_NICENESS);
     for (;;) {
         std::function<void()> job;
         {
