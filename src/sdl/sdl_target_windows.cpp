@@ -102,7 +102,7 @@ void target_report(const std::string& line) {
     MessageBoxW(nullptr, wide(line).c_str(), L"TEGULARIS", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }
 
-// The desktop's own way to open an address (xdg-open, the shell's default browser).
+// The shell's own way to open an address: the player's default browser.
 bool target_open_url(const char* url) { return SDL_OpenURL(url) == 0; }
 
 bool target_paces_present() { return true; }
