@@ -141,13 +141,15 @@ void goals_screen_draw(const GoalsScreen& screen, const Records& records) {
         draw_text(TITLE_X, hint_y, "Enter：見る　←→：ベスト／最速　C：コードをコピー　Esc：閉じる", grey, 0);
     }
     if (!screen.board) return;
-    // TRANSLATORS: where the game names a board (ランキング): what came of asking the
-    // browser for the board's page of the run, and the key that asks.
     if (screen.opened > 0 && screen.open_failed) {
+        // TRANSLATORS: where the game names a board (ランキング): the browser could not be
+        // asked for the board's page of the run.
         draw_text(TITLE_X, BOARD_HINT_Y, "ブラウザを開けませんでした", white, 0);
     } else if (screen.opened > 0) {
+        // TRANSLATORS: the browser was asked for the board's page of the run.
         draw_text(TITLE_X, BOARD_HINT_Y, "ブラウザでランキングを開きました", white, 0);
     } else {
+        // TRANSLATORS: the key that opens the board's page of the run in the browser.
         draw_text(TITLE_X, BOARD_HINT_Y, "B：ブラウザでランキングを開く", grey, 0);
     }
 }
