@@ -11,7 +11,8 @@ import { boardChanged, boardFetch, findBoard, IDENTITY, inStore, newKey, saveIde
 
 const WAITING = 'board/waiting/';     // + an id: { board, run, name, key, after }
 const FINAL = new Set([400, 403, 409, 413, 422]);
-const AGAIN_MS = 60000;               // when nothing better is known: a minute
+const AGAIN_MS = 60000;               // when the board says nothing better: a minute
+const UNREACHED_MS = 10000;           // the board not reached, the browser online
 const LINE_MS = 12000;                // how long a line stays
 
 let page;            // what the page lends: text, showInLanguage, runs, canvas
@@ -107,14 +108,8 @@ function build() {
     named(field.value.trim());
   });
   form.querySelector('button[value=cancel]').addEventListener('click', () => closeForm(null));
-  // Typed into the form, not played.
-  for (const type of ['keydown', 'keyup']) {
-    form.addEventListener(type, (event) => {
-      event.stopPropagation();
-      if (type === 'keydown' && event.key === 'Escape') closeForm(null);
-    });
-  }
-  form.addEventListener('pointerdown', (event) => event.stopPropagation());
+  form.addEventListener('keydown', (event) => { if (event.key === 'Escape') closeForm(null); });
+  form.addEventListener('pointerdown', (event) => event.stopPropagation());  // the field keeps the focus
 }
 
 // --- the player's name, asked the first time -----------------------------------------
@@ -197,7 +192,9 @@ async function sendOne(id, waiting) {
     });
   } catch {
     if (fresh.delete(id)) say(() => page.text('sendLater'));
-    return false;  // not reached: once online, or later
+    waiting.after = Date.now() + UNREACHED_MS;  // not reached: once online, or a little later
+    await inStore('readwrite', (store) => store.put(waiting, id));
+    return false;
   }
   fresh.delete(id);
   let body = null;
@@ -238,18 +235,20 @@ async function sendWaiting() {
   try {
     do {
       again = false;
+      if (!navigator.onLine) break;  // the 'online' event sends what waits
       const ids = await inStore('readonly', (store) => store.getAllKeys(IDBKeyRange.bound(WAITING, WAITING + '\uffff')));
       let next = Infinity;
       for (const id of ids) {
         const waiting = await inStore('readonly', (store) => store.get(id));
         if (!waiting || waiting.board !== board) continue;
-        if (waiting.after > Date.now() || !navigator.onLine) {
+        if (waiting.after > Date.now()) {
           next = Math.min(next, waiting.after);
           continue;
         }
-        if (!(await sendOne(id, waiting))) next = Math.min(next, waiting.after || Date.now() + AGAIN_MS);
+        if (!(await sendOne(id, waiting))) next = Math.min(next, waiting.after);
       }
       // What still waits goes when it may (the 'online' event sends it sooner).
+      clearTimeout(timer);
       if (next !== Infinity) timer = setTimeout(sendWaiting, Math.max(1000, Math.min(next - Date.now(), AGAIN_MS)));
     } while (again);
   } catch (error) {
