@@ -139,10 +139,10 @@ test('two players send goal 0: ranks as the board gives them, the second one fas
 });
 
 test('a name taken by another player and a name of markup are refused in the board\'s sentence, as text', async () => {
-  const page = await playGoal0(await player(), 14);
+  const page = await playGoal0(await player(), 15);
   await send(page, 'alice');  // Alice's, by another key (the test above)
   // The board's own sentence for it, asked directly.
-  const code = (await run(nativeReplay, ['--link', '-'], await route(14))).stdout.toString().trim();
+  const code = (await run(nativeReplay, ['--link', '-'], await route(15))).stdout.toString().trim();
   const taken = await fetch(new URL('api/runs', boardUrl), {
     method: 'POST', body: JSON.stringify({ run: code, name: 'ALICE', key: 'k'.repeat(32) }),
   });
@@ -151,10 +151,14 @@ test('a name taken by another player and a name of markup are refused in the boa
   assert.equal(await lineMatching(page, /^The board didn't take/), `The board didn't take the run: ${sentence}`);
 
   // Refused, the name is asked for again; markup is only text.
+  await page.evaluate(() => { document.getElementById('board-said').hidden = true; });
   await send(page, '<b>x</b>');
-  const said = await lineMatching(page, /^The board didn't take.*name/);
+  const markup = await fetch(new URL('api/runs', boardUrl), {
+    method: 'POST', body: JSON.stringify({ run: code, name: '<b>x</b>', key: 'k'.repeat(32) }),
+  });
+  assert.equal(markup.status, 400);
+  assert.equal(await lineMatching(page, /^The board didn't take/), `The board didn't take the run: ${(await markup.json()).error}`);
   assert.equal(await page.$$eval('#board-said *', (children) => children.length), 0);
-  assert.ok(!said.includes('undefined'), said);
   assert.equal((await boardOf('api/goals/0')).players, 2);
   assert.equal(await waitingRuns(page), 0);
 });
