@@ -195,3 +195,30 @@ test('a run handed over in the address is offered and sent only on the player\'s
   assert.equal(await page.evaluate(() => location.hash), '');
   assert.equal(await page.$eval('#send', (b) => b.hidden), true);
 });
+
+test('in the goals screen, the kept run under the cursor is sent, and the line is in Japanese', async () => {
+  const played = await playGoal0(await player(), 19);
+  // The run kept, the page opened again: the goals screen from the title.
+  await played.waitForFunction(() => new Promise((resolve) => {
+    indexedDB.open('tegularis').onsuccess = (event) => {
+      const db = event.target.result;
+      const keys = db.transaction('records').objectStore('records').getAllKeys();
+      keys.onsuccess = () => {
+        db.close();
+        resolve(keys.result.some((key) => key.startsWith('goal-00-')));
+      };
+    };
+  }));
+  const page = await openPage(played.browser(), `${boardUrl}?lang=ja`, `(${holdAtStart})(1e9)`);
+  await played.close();
+  await waitForPasses(page, 2);
+  await untilInGame(page, () => Module._tegularis_goals_found() === 1);
+  await page.click('#goals');
+  await untilInGame(page, () => Module._tegularis_goals_open() === 1);
+  assert.equal(await page.$eval('#send', (b) => b.textContent), 'ランキングに送る');
+  await send(page, 'エリカ');
+  assert.match(await lineMatching(page, /^スコア/), /^スコア 5 人中 \d 位、タイム 5 人中 \d 位$/);
+  const entry = (await boardOf('api/goals/0?limit=100')).entries.find((e) => e.name === 'エリカ');
+  assert.ok(entry);
+  assert.equal(entry.play_frames, 73);
+});
