@@ -13,7 +13,7 @@ import { findBoard } from './board.js';
 import { control } from './control.js';
 import { tellKeyLabels } from './keys.js';
 import { relayout } from './layout.js';
-import { keepOffline, script, startLoading } from './loading.js';
+import { keepAlso, keepOffline, script, startLoading } from './loading.js';
 import { boardRuns, gameStarted, heardBadRun, heardGoals, heardGoalsOpen, heardResultCode, share } from './records.js';
 import { fail, language, note, say, showInLanguage, switchLanguage, text } from './texts.js';
 
@@ -79,7 +79,9 @@ function heardFromGame(event) {
 // With a board to send runs to, its part of the page comes (page-board.js); without
 // one, nothing of it.
 findBoard().then((board) => board && script('page-board.js')).then((loaded) => {
-  if (loaded) self.tegularisBoardPage.start({ text, showInLanguage, canvas, runs: boardRuns });
+  if (!loaded) return;
+  self.tegularisBoardPage.start({ text, showInLanguage, canvas, runs: boardRuns });
+  keepAlso('page-board.js');
 }).catch((error) => console.error(`tegularis: the board's part of the page did not start (${error && error.message || error})`));
 
 relayout();
