@@ -243,11 +243,11 @@ test('started again offline, a board\'s page still sends, once online; the servi
   await first.close();
   // Offline from the start: the page from the cache, the board as it was found.
   const page = await browser.newPage();
+  await page.evaluateOnNewDocument(`(${holdAtStart})(0)`);
   await page.setOfflineMode(true);
   await page.goto(`${boardUrl}?lang=en`, { waitUntil: 'load' });
   assert.equal(await page.evaluate(() => !!navigator.serviceWorker.controller), true);
   const passes = scriptPasses(await route(22));
-  await page.evaluate(() => { window.allowPasses = 0; });
   await feed(page, passes, passes.length + 1);
   await waitForPasses(page, passes.length + 1);
   // Nothing of the board comes from the cache.
