@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { readFile, rm } from 'node:fs/promises';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { after, afterEach, before, test } from 'node:test';
 import {
   closeBrowser, dist, feed, holdAtStart, launchBrowser, nativeReplay, openPage, root, run, scriptPasses, startServer,
   tempDir, untilInGame, waitForPasses,
@@ -34,8 +34,12 @@ before(async () => {
   });
 });
 
+// Each check's players leave with it (the board takes 32 connections from one address).
+afterEach(async () => {
+  for (const browser of browsers.splice(0)) await closeBrowser(browser);
+});
+
 after(async () => {
-  for (const browser of browsers) await closeBrowser(browser);
   if (boardProcess) {
     boardProcess.kill('SIGTERM');
     await new Promise((resolve) => boardProcess.exitCode !== null ? resolve() : boardProcess.on('exit', resolve));
