@@ -90,7 +90,8 @@ function build() {
     #board-name div { display: flex; gap: 8px; justify-content: flex-end; }
     #board-name button { min-height: 32px; min-width: 48px; padding: 0 10px; border: 1px solid #666;
                          border-radius: 4px; background: #222; color: #ddd; font: 14px sans-serif; cursor: pointer; }
-    body.touch #board-name button, body.touch #board-name input { min-height: 48px; }`;
+    body.touch #board-name button, body.touch #board-name input { min-height: 48px; }
+    body.touch #board-said { top: 8px; bottom: auto; }`;
   document.head.append(style);
 
   page.showInLanguage(() => {
