@@ -69,6 +69,9 @@ function heardFromGame(event) {
     heardGoalsOpen(event.open);
   } else if (event.event === 'share') {
     share(event.code);
+  } else if (event.event === 'openUrl') {
+    // The board's page for a run (the game's --board), in a tab that cannot reach this one.
+    if (/^https?:\/\//i.test(String(event.url))) window.open(String(event.url), '_blank', 'noopener');
   } else if (event.event === 'ended') {
     say(() => text('ended'));
   } else if (event.event === 'failed') {
