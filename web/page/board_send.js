@@ -163,14 +163,14 @@ async function sendChosen() {
   if (fromOffer) forgetOffer();
   showButton();
   fresh.add(id);
-  say(() => page.text(navigator.onLine ? 'sending' : 'sendLater'), true);
+  say(() => (navigator.onLine ? page.text('sending') : page.text('sendLater')), true);
   page.canvas.focus();
   sendWaiting();
 }
 
 const rankLine = (entry, players) => () => {
   const values = { score: entry.rank.score, time: entry.rank.time, players };
-  return page.text(players ? 'ranked' : 'rankedAlone', values);
+  return players ? page.text('ranked', values) : page.text('rankedAlone', values);
 };
 async function answered(entry) {
   // How many play that goal, for the line.
