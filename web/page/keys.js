@@ -5,7 +5,6 @@ import { control, inWorker } from './control.js';
 import { unnote } from './texts.js';
 
 const canvas = document.getElementById('canvas');
-const pasteBox = document.getElementById('paste');
 const pads = [document.getElementById('pad-left'), document.getElementById('pad-right')];
 
 // --- full screen ----------------------------------------------------------------------
@@ -28,7 +27,7 @@ let keyPressed = false;  // a key of a keyboard's has gone down
 export const anyKeyPressed = () => keyPressed;
 
 function onKey(event) {
-  if (event.target === pasteBox) return;  // typed into the box, not played
+  if (event.target instanceof HTMLInputElement) return;  // typed into a box (a run's link, a name), not played
   if (event.type === 'keydown') unnote();
   const enter = event.code === 'Enter' || event.code === 'NumpadEnter';
   if (event.code === 'F11' || (enter && event.altKey)) {

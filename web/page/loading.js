@@ -56,11 +56,11 @@ function hear(message) {
 // Where the page cannot start a worker, it loads the files itself. Opened from the disk
 // (file://), the browser starts no worker and fetches no file: tegularis-files.js (in the
 // zip only) brings the two files along instead.
-function script(file) {
+export function script(file) {
   return new Promise((resolve, reject) => {
     const element = document.createElement('script');
     element.src = file;
-    element.onload = resolve;
+    element.onload = () => resolve(true);
     element.onerror = () => reject(notLoaded(file, 0));
     document.head.appendChild(element);
   });
@@ -143,4 +143,9 @@ function startGame(workerCanPlay) {
 export function keepOffline() {
   if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
   navigator.serviceWorker.register('sw.js').catch(() => { /* the page still plays, just not offline */ });
+}
+// A file the service worker keeps only once the page has needed it (the board's part).
+export function keepAlso(file) {
+  if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
+  navigator.serviceWorker.ready.then((registration) => registration.active.postMessage({ keep: file }), () => {});
 }

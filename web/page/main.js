@@ -9,11 +9,12 @@
 // what the game tells the page.
 'use strict';
 
+import { findBoard } from './board_find.js';
 import { control } from './control.js';
 import { tellKeyLabels } from './keys.js';
 import { relayout } from './layout.js';
-import { keepOffline, startLoading } from './loading.js';
-import { gameStarted, heardBadRun, heardGoals, heardGoalsOpen, heardResultCode, share } from './records.js';
+import { keepAlso, keepOffline, script, startLoading } from './loading.js';
+import { boardRuns, gameStarted, heardBadRun, heardGoals, heardGoalsOpen, heardResultCode, share } from './records.js';
 import { fail, language, note, say, showInLanguage, switchLanguage, text } from './texts.js';
 
 const canvas = document.getElementById('canvas');
@@ -78,12 +79,21 @@ function heardFromGame(event) {
   }
 }
 
+// With a board to send runs to, its part of the page comes (page-board.js); without
+// one, nothing of it.
+findBoard().then((board) => board && script('page-board.js')).then((loaded) => {
+  if (!loaded) return;
+  self.tegularisBoardPage.start({ text, showInLanguage, canvas, runs: boardRuns });
+  keepAlso('page-board.js');
+}).catch((error) => console.error(`tegularis: the board's part of the page did not start (${error && error.message || error})`));
+
 relayout();
 if (typeof WebAssembly !== 'object') fail(() => text('noWasm'));
 else startLoading(heardFromGame);
 window.addEventListener('error', (event) => {
   if (event.target && event.target.tagName === 'SCRIPT') {
     const file = event.target.src.split('/').pop();
+    if (file === 'page-board.js') return;  // the game plays on without the board
     fail(() => text('notLoaded', { file }));
   }
 }, true);
