@@ -28,7 +28,9 @@ let keyPressed = false;  // a key of a keyboard's has gone down
 export const anyKeyPressed = () => keyPressed;
 
 function onKey(event) {
-  if (event.target === pasteBox) return;  // typed into the box, not played
+  // Typed into the box, or into a panel beside the picture that keeps its own keys (the
+  // board's): not played.
+  if (event.target === pasteBox || (event.target.closest && event.target.closest('[data-own-keys]'))) return;
   if (event.type === 'keydown') unnote();
   const enter = event.code === 'Enter' || event.code === 'NumpadEnter';
   if (event.code === 'F11' || (enter && event.altKey)) {
@@ -59,7 +61,7 @@ export function sendKey(code, down) {
 // A click or tap on the picture or the black around it gives the game the keys.
 document.addEventListener('pointerdown', (event) => {
   unnote();
-  if (!event.target.closest('button, input')) canvas.focus();
+  if (!event.target.closest('button, input, [data-own-keys]')) canvas.focus();
 });
 
 // The labels of the keys the game names (Z, X, G) on the player's keyboard layout.
