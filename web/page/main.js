@@ -9,6 +9,7 @@
 // what the game tells the page.
 'use strict';
 
+import { findBoard } from './board.js';
 import { control } from './control.js';
 import { tellKeyLabels } from './keys.js';
 import { relayout } from './layout.js';
