@@ -77,6 +77,10 @@ function heardFromGame(event) {
 }
 
 relayout();
+// The board's panel, once a board is found (with none, nothing of it shows).
+findBoard().then((board) => {
+  if (board) import('./board_view.js').then((view) => view.setUpBoardView());
+});
 if (typeof WebAssembly !== 'object') fail(() => text('noWasm'));
 else startLoading(heardFromGame);
 window.addEventListener('error', (event) => {
