@@ -4,13 +4,22 @@
 // from the title, as its link would; below, the player's name, with its key as a code to
 // carry the name to another browser, and a box that takes such a code. While it is open
 // the panel keeps the keys; closing it gives them back to the game.
+//
+// It is part of the board's own script, loaded once a board is found: what it uses of the
+// page (its texts, the game's keys, the layout, watching a run) the page lends it at the
+// start (startBoardView), so that the page keeps one of each.
 import { boardFetch, loadIdentity, onBoardChange, saveIdentity } from './board.js';
-import { control } from './control.js';
-import { placeBeside } from './layout.js';
-import { watchRun } from './records.js';
-import { language, showInLanguage, text } from './texts.js';
 import { GOAL_COUNT } from 'tegularis-numbers';
 import { GOAL_TITLES, SCORE_BANDS, SECONDS } from 'tegularis-board-texts';
+
+// What the page lends (startBoardView): its texts in the language of the moment, and
+//   control(message)     tells the game (control.js);
+//   placeBeside(panel)   lays the panel out beside the picture, or none (layout.js);
+//   watchRun(code)       watches a run from the title, as its link does (records.js).
+let page = null;
+const text = (name, values) => page.text(name, values);
+// The page's language, as the page sets it on the document.
+const language = () => (document.documentElement.lang === 'ja' ? 'ja' : 'en');
 
 const $ = (id) => document.getElementById(id);
 const canvas = $('canvas');
@@ -40,14 +49,14 @@ const FRAMES_PER_SECOND = 60;    // the clear time's play frames in a second, as
 // The goals' titles and the ratings are the game's own, in the page's language; the runs
 // of spaces that line them up on the game's picture are one space here.
 const spaced = (line) => line.replace(/[\s\u3000]+/g, ' ').trim();
-const goalTitle = (id) => spaced(GOAL_TITLES[language][id]);
+const goalTitle = (id) => spaced(GOAL_TITLES[language()][id]);
 export function rating(totalScore) {
-  const bands = SCORE_BANDS[language];
+  const bands = SCORE_BANDS[language()];
   let found = bands[0];
   for (const band of bands) if (band[0] <= totalScore) found = band;
   return spaced(found[1]);
 }
-const clearTime = (playFrames) => SECONDS[language].replace('%d', String(Math.floor(playFrames / FRAMES_PER_SECOND)));
+const clearTime = (playFrames) => SECONDS[language()].replace('%d', String(Math.floor(playFrames / FRAMES_PER_SECOND)));
 // The day of an entry's date (UTC) where the player is, as the goals screen dates its runs.
 function day(date) {
   const when = new Date(date);
@@ -169,7 +178,7 @@ async function watchEntry(id, button) {
     const why = response.ok ? null : await refusal(response);
     const entry = response.ok ? await response.json() : null;
     if (entry && typeof entry.code === 'string' && entry.code) {
-      watchRun(entry.code);
+      page.watchRun(entry.code);
       return;
     }
     view.state = why ? () => text('boardRefused', { why }) : unreachable;
@@ -267,8 +276,8 @@ export async function openBoardView(goal) {
   if (!isOpen()) {
     panel.hidden = false;
     openButton.setAttribute('aria-expanded', 'true');
-    placeBeside(panel);
-    control({ focus: false });  // the game lets go of what it held; the panel has the keys
+    page.placeBeside(panel);
+    page.control({ focus: false });  // the game lets go of what it held; the panel has the keys
     goalChoice.focus();
   }
   load();
@@ -280,8 +289,8 @@ export function closeBoardView() {
   if (!isOpen()) return;
   panel.hidden = true;
   openButton.setAttribute('aria-expanded', 'false');
-  placeBeside(null);
-  control({ focus: true });
+  page.placeBeside(null);
+  page.control({ focus: true });
   canvas.focus();
 }
 
@@ -317,7 +326,7 @@ onBoardChange(() => {
   readIdentity().then(() => { showName(); load(); });
 });
 
-showInLanguage(() => {
+function showTexts() {
   openButton.textContent = text('board');
   openButton.title = text('boardTitle');
   $('board-title').textContent = text('board');
@@ -338,7 +347,7 @@ showInLanguage(() => {
   useButton.textContent = text('useName');
   show();
   showName();
-});
+}
 
 // The goal named by the address the window opens the page at (#send=CODE&goal=N), or null.
 export function addressedGoal(hash = location.hash) {
@@ -347,9 +356,11 @@ export function addressedGoal(hash = location.hash) {
   return goal !== null && /^\d+$/.test(goal) && Number(goal) < GOAL_COUNT ? Number(goal) : null;
 }
 
-// Once a board is found: the Board button shows, and an address that names a goal opens
-// its board at once.
-export function setUpBoardView(goal = addressedGoal()) {
+// Once a board is found, with what the page lends (above): the Board button shows, and an
+// address that names a goal opens its board at once.
+export function startBoardView(lent, goal = addressedGoal()) {
+  page = lent;
+  page.showInLanguage(showTexts);
   openButton.hidden = false;
   if (goal !== null) openBoardView(goal);
 }

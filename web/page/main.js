@@ -12,9 +12,9 @@
 import { findBoard } from './board.js';
 import { control } from './control.js';
 import { tellKeyLabels } from './keys.js';
-import { relayout } from './layout.js';
+import { placeBeside, relayout } from './layout.js';
 import { keepOffline, startLoading } from './loading.js';
-import { gameStarted, heardBadRun, heardGoals, heardGoalsOpen, heardResultCode, share } from './records.js';
+import { gameStarted, heardBadRun, heardGoals, heardGoalsOpen, heardResultCode, share, watchRun } from './records.js';
 import { fail, language, note, say, showInLanguage, switchLanguage, text } from './texts.js';
 
 const canvas = document.getElementById('canvas');
@@ -79,7 +79,7 @@ function heardFromGame(event) {
 relayout();
 // The board's panel, once a board is found (with none, nothing of it shows).
 findBoard().then((board) => {
-  if (board) import('./board_view.js').then((view) => view.setUpBoardView());
+  if (board) import('./board_view.js').then((view) => view.startBoardView({ text, showInLanguage, control, placeBeside, watchRun }));
 });
 if (typeof WebAssembly !== 'object') fail(() => text('noWasm'));
 else startLoading(heardFromGame);
