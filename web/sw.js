@@ -12,6 +12,9 @@ const FILES = @FILES@;
 const SCOPE = self.registration.scope;
 const CACHE = `tegularis ${RELEASE} ${SCOPE}`;
 const isOurs = (name) => name.startsWith('tegularis ') && name.endsWith(' ' + SCOPE);
+// Kept once the page first asks for it (the board's part, which only a page with a board
+// loads), or at once where the release before kept it.
+const LATER = new Set(['page-board.js']);
 
 const hex = (buffer) => Array.from(new Uint8Array(buffer), (b) => b.toString(16).padStart(2, '0')).join('');
 
@@ -29,8 +32,13 @@ self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
     await caches.delete(CACHE);  // what a failed install of the same release left
     const cache = await caches.open(CACHE);
+    const before = await Promise.all((await caches.keys()).filter((name) => isOurs(name) && name !== CACHE)
+      .map((name) => caches.open(name)));
+    const keptBefore = async (file) => (await Promise.all(before.map((old) => old.match(new URL(file, SCOPE))))).some(Boolean);
     try {
-      await Promise.all(Object.keys(FILES).map((file) => keep(cache, file)));
+      await Promise.all(Object.keys(FILES).map(async (file) => {
+        if (!LATER.has(file) || await keptBefore(file)) await keep(cache, file);
+      }));
     } catch (error) {
       await caches.delete(CACHE);
       throw error;
@@ -48,8 +56,17 @@ self.addEventListener('fetch', (event) => {
   if (request.method !== 'GET' || !request.url.startsWith(SCOPE)) return;
   let file = new URL(request.url).pathname.slice(new URL(SCOPE).pathname.length);
   if (file === '') file = 'index.html';
+  // Only the page's own files: never the board's API, nor anything of another origin.
   if (!(file in FILES)) return;
-  event.respondWith(caches.open(CACHE)
-    .then((cache) => cache.match(new URL(file, SCOPE)))
-    .then((kept) => kept || fetch(request)));
+  event.respondWith(caches.open(CACHE).then(async (cache) => {
+    const kept = await cache.match(new URL(file, SCOPE));
+    if (kept) return kept;
+    if (LATER.has(file)) {
+      try {
+        await keep(cache, file);
+        return await cache.match(new URL(file, SCOPE));
+      } catch { /* not this release's, or not reached: as the network has it */ }
+    }
+    return fetch(request);
+  }));
 });

@@ -5,7 +5,6 @@ import { control, inWorker } from './control.js';
 import { unnote } from './texts.js';
 
 const canvas = document.getElementById('canvas');
-const pasteBox = document.getElementById('paste');
 const pads = [document.getElementById('pad-left'), document.getElementById('pad-right')];
 
 // --- full screen ----------------------------------------------------------------------
@@ -28,9 +27,9 @@ let keyPressed = false;  // a key of a keyboard's has gone down
 export const anyKeyPressed = () => keyPressed;
 
 function onKey(event) {
-  // Typed into the box, or into a panel beside the picture that keeps its own keys (the
-  // board's): not played.
-  if (event.target === pasteBox || (event.target.closest && event.target.closest('[data-own-keys]'))) return;
+  // Typed into a box (a run's link, a name), or into a panel beside the picture that keeps
+  // its own keys (the board's): not played.
+  if (event.target instanceof HTMLInputElement || (event.target.closest && event.target.closest('[data-own-keys]'))) return;
   if (event.type === 'keydown') unnote();
   const enter = event.code === 'Enter' || event.code === 'NumpadEnter';
   if (event.code === 'F11' || (enter && event.altKey)) {

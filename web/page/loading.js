@@ -56,11 +56,11 @@ function hear(message) {
 // Where the page cannot start a worker, it loads the files itself. Opened from the disk
 // (file://), the browser starts no worker and fetches no file: tegularis-files.js (in the
 // zip only) brings the two files along instead.
-function script(file) {
+export function script(file) {
   return new Promise((resolve, reject) => {
     const element = document.createElement('script');
     element.src = file;
-    element.onload = resolve;
+    element.onload = () => resolve(true);
     element.onerror = () => reject(notLoaded(file, 0));
     document.head.appendChild(element);
   });

@@ -13,8 +13,8 @@ import { findBoard } from './board.js';
 import { control } from './control.js';
 import { tellKeyLabels } from './keys.js';
 import { placeBeside, relayout } from './layout.js';
-import { keepOffline, startLoading } from './loading.js';
-import { gameStarted, heardBadRun, heardGoals, heardGoalsOpen, heardResultCode, share, watchRun } from './records.js';
+import { keepOffline, script, startLoading } from './loading.js';
+import { boardRuns, gameStarted, heardBadRun, heardGoals, heardGoalsOpen, heardResultCode, share, watchRun } from './records.js';
 import { fail, language, note, say, showInLanguage, switchLanguage, text } from './texts.js';
 
 const canvas = document.getElementById('canvas');
@@ -76,16 +76,19 @@ function heardFromGame(event) {
   }
 }
 
+// With a board to send runs to, its part of the page comes (page-board.js); without
+// one, nothing of it.
+findBoard().then((board) => board && script('page-board.js')).then((loaded) => {
+  if (loaded) self.tegularisBoardPage.start({ text, showInLanguage, canvas, runs: boardRuns, control, placeBeside, watchRun });
+}).catch((error) => console.error(`tegularis: the board's part of the page did not start (${error && error.message || error})`));
+
 relayout();
-// The board's panel, once a board is found (with none, nothing of it shows).
-findBoard().then((board) => {
-  if (board) import('./board_view.js').then((view) => view.startBoardView({ text, showInLanguage, control, placeBeside, watchRun }));
-});
 if (typeof WebAssembly !== 'object') fail(() => text('noWasm'));
 else startLoading(heardFromGame);
 window.addEventListener('error', (event) => {
   if (event.target && event.target.tagName === 'SCRIPT') {
     const file = event.target.src.split('/').pop();
+    if (file === 'page-board.js') return;  // the game plays on without the board
     fail(() => text('notLoaded', { file }));
   }
 }, true);

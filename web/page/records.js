@@ -62,15 +62,48 @@ function showShare() {
   shareButton.hidden = !resultCode && !goalsOpen;
   pasteBox.hidden = !goalsOpen;
 }
+// The board's code, once loaded, hears of the runs on screen and asks for the kept one.
+let boardHears = () => {};
+let keptRunWanted = null;
+function showRuns() {
+  showShare();
+  boardHears({ resultCode, goalsOpen });
+}
 export function heardResultCode(code) {
   resultCode = code;
-  showShare();
+  showRuns();
 }
 export function heardGoalsOpen(open) {
   goalsOpen = open;
-  showShare();
+  showRuns();
 }
+export const boardRuns = {
+  hear(listener) {
+    boardHears = listener;
+    listener({ resultCode, goalsOpen });
+  },
+  // The code of the kept run under the goals screen's cursor, as the C key hands it
+  // over; '' when there is none (a goal not found yet).
+  keptRun() {
+    if (keptRunWanted) keptRunWanted('');
+    return new Promise((resolve) => {
+      const done = (code) => {
+        clearTimeout(timer);
+        keptRunWanted = null;
+        resolve(code);
+      };
+      const timer = setTimeout(() => done(''), 1000);
+      keptRunWanted = done;
+      pressC();
+    });
+  },
+};
+const pressC = () => {
+  control({ key: 'KeyC', down: true });
+  setTimeout(() => control({ key: 'KeyC', down: false }), 100);
+};
 export function share(code) {
+  if (keptRunWanted) return keptRunWanted(code);
   const link = location.origin + location.pathname + location.search + RUN_MARK + code;
   if (navigator.share) {
     navigator.share({ title: 'TEGULARIS', url: link }).catch(() => {});
@@ -82,8 +115,7 @@ shareButton.addEventListener('click', () => {
   if (resultCode) {
     share(resultCode);
   } else if (goalsOpen) {
-    control({ key: 'KeyC', down: true });
-    setTimeout(() => control({ key: 'KeyC', down: false }), 100);
+    pressC();
   }
   canvas.focus();
 });

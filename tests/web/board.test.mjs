@@ -1,0 +1,197 @@
+// The page and a real board: tegularis-board on a free loopback port, serving the built
+// page, and Chromium profiles of their own (each a player) playing goal 0 by keys and
+// sending their runs: ranks as the board gives them, a name taken, a name that is markup,
+// a run sent offline that goes once the page is online, and a run handed over in the
+// address that waits for the player's click.
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { readFile, rm } from 'node:fs/promises';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+import {
+  closeBrowser, dist, feed, holdAtStart, launchBrowser, nativeReplay, openPage, root, run, scriptPasses, tempDir,
+  untilInGame, waitForPasses,
+} from './lib.mjs';
+
+const RESULT = 5;
+const boardProgram = process.env.TEGULARIS_BOARD || join(root, 'build', 'test', 'board', 'tegularis-board');
+let boardProcess, boardData, boardUrl;
+const browsers = [];
+
+before(async () => {
+  boardData = await tempDir();
+  boardProcess = spawn(boardProgram, ['--listen', '127.0.0.1:0', '--data', boardData, '--page', join(dist, 'web'),
+    '--rate', '1000'], { stdio: ['ignore', 'pipe', 'inherit'] });
+  boardUrl = await new Promise((resolve, reject) => {
+    let out = '';
+    boardProcess.stdout.on('data', (chunk) => {
+      out += chunk;
+      const listening = /^listening on (http:\/\/\S+\/)\n/.exec(out);
+      if (listening) resolve(listening[1]);
+    });
+    boardProcess.on('exit', (code) => reject(new Error(`tegularis-board ended (${code}) before it listened`)));
+  });
+});
+
+after(async () => {
+  for (const browser of browsers) await closeBrowser(browser);
+  if (boardProcess) {
+    boardProcess.kill('SIGTERM');
+    await new Promise((resolve) => boardProcess.exitCode !== null ? resolve() : boardProcess.on('exit', resolve));
+  }
+  if (boardData) await rm(boardData, { recursive: true, force: true });
+});
+
+// A player: a browser with a profile (and so a store) of its own.
+async function player() {
+  const browser = await launchBrowser();
+  browsers.push(browser);
+  return browser;
+}
+
+// Goal 0's route, its start held for `wait` passes (each wait a run of its own; 12 is the
+// route as it stands, the longer the slower).
+async function route(wait) {
+  const text = (await readFile(join(root, 'routes', 'goal-00.txt'), 'utf8')).replace(/^12 \.$/m, `${wait} .`);
+  assert.match(text, new RegExp(`^${wait} \\.$`, 'm'));
+  return text;
+}
+
+// The board's page, goal 0 played there by keys up to its result screen.
+async function playGoal0(browser, wait, hash = '') {
+  const page = await openPage(browser, `${boardUrl}?lang=en${hash}`, `(${holdAtStart})(0)`);
+  const passes = scriptPasses(await route(wait));
+  await feed(page, passes, passes.length + 1);
+  await waitForPasses(page, passes.length + 1);
+  await untilInGame(page, (result) => Module._tegularis_scene() === result && Module._tegularis_goal() === 0, RESULT);
+  return page;
+}
+
+const line = (page) => page.$eval('#board-said', (p) => (p.hidden ? '' : p.textContent));
+async function lineMatching(page, pattern, timeout = 20000) {
+  await page.waitForFunction((source) => {
+    const said = document.getElementById('board-said');
+    return said && !said.hidden && new RegExp(source).test(said.textContent);
+  }, { timeout }, pattern.source);
+  return line(page);
+}
+
+// Send to board, with the name typed into the form when it asks.
+async function send(page, name) {
+  await page.waitForSelector('#send:not([hidden])');
+  await page.click('#send');
+  if (name !== undefined) {
+    await page.waitForSelector('#board-name:not([hidden])');
+    await page.type('#board-name-field', name);
+    await page.keyboard.press('Enter');
+  }
+}
+
+const boardOf = async (path) => (await fetch(new URL(path, boardUrl))).json();
+const waitingRuns = (page) => page.evaluate(() => new Promise((resolve, reject) => {
+  const opening = indexedDB.open('tegularis');
+  opening.onerror = () => reject(opening.error);
+  opening.onsuccess = () => {
+    const keys = opening.result.transaction('records').objectStore('records').getAllKeys();
+    keys.onsuccess = () => {
+      opening.result.close();
+      resolve(keys.result.filter((key) => key.startsWith('board/waiting/')).length);
+    };
+  };
+}));
+
+test('two players send goal 0: ranks as the board gives them, the second one faster', async () => {
+  const first = await playGoal0(await player(), 30);
+  // The name is asked for once, with its rules, in a labelled field.
+  await first.waitForSelector('#send:not([hidden])');
+  assert.equal(await first.$eval('#send', (b) => b.textContent), 'Send to board');
+  await first.click('#send');
+  await first.waitForSelector('#board-name:not([hidden])');
+  assert.equal(await first.$eval('label[for=board-name-field]', (l) => l.textContent), 'Your name on the board');
+  assert.match(await first.$eval('#board-name-rules', (p) => p.textContent), /1 to 16 letters/);
+  await first.type('#board-name-field', 'Alice');
+  await first.keyboard.press('Enter');
+  assert.equal(await lineMatching(first, /^Rank/), 'Rank 1 of 1 by score, 1 of 1 by time');
+  const entries = (await boardOf('api/goals/0?by=time')).entries;
+  assert.deepEqual(entries.map((e) => [e.rank, e.name, e.play_frames]), [[1, 'Alice', 84]]);
+  // The name and its key are kept: a key of 128 bits or more, made once.
+  const identity = await first.evaluate(() => new Promise((resolve) => {
+    indexedDB.open('tegularis').onsuccess = (event) => {
+      const get = event.target.result.transaction('records').objectStore('records').get('board/identity');
+      get.onsuccess = () => resolve(get.result);
+    };
+  }));
+  assert.equal(identity.name, 'Alice');
+  assert.match(identity.key, /^[A-Za-z0-9_-]{32,64}$/);
+
+  // A second player, faster (the same score: the earlier entry stays first by score).
+  const second = await playGoal0(await player(), 12);
+  await send(second, 'Bob');
+  assert.equal(await lineMatching(second, /^Rank/), 'Rank 2 of 2 by score, 1 of 2 by time');
+
+  // The first sends again: no name asked, the board has the run already and says where it
+  // stands now.
+  await first.evaluate(() => { document.getElementById('board-said').hidden = true; });
+  await send(first);
+  assert.equal(await lineMatching(first, /^Rank/), 'Rank 1 of 2 by score, 2 of 2 by time');
+  assert.equal((await boardOf('api/goals/0?by=score')).players, 2);
+  assert.equal(await waitingRuns(first), 0);
+});
+
+test('a name taken by another player and a name of markup are refused in the board\'s sentence, as text', async () => {
+  const page = await playGoal0(await player(), 15);
+  await send(page, 'alice');  // Alice's, by another key (the test above)
+  // The board's own sentence for it, asked directly.
+  const code = (await run(nativeReplay, ['--link', '-'], await route(15))).stdout.toString().trim();
+  const taken = await fetch(new URL('api/runs', boardUrl), {
+    method: 'POST', body: JSON.stringify({ run: code, name: 'ALICE', key: 'k'.repeat(32) }),
+  });
+  assert.equal(taken.status, 403);
+  const sentence = (await taken.json()).error;
+  assert.equal(await lineMatching(page, /^The board didn't take/), `The board didn't take the run: ${sentence}`);
+
+  // Refused, the name is asked for again; markup is only text.
+  await page.evaluate(() => { document.getElementById('board-said').hidden = true; });
+  await send(page, '<b>x</b>');
+  const markup = await fetch(new URL('api/runs', boardUrl), {
+    method: 'POST', body: JSON.stringify({ run: code, name: '<b>x</b>', key: 'k'.repeat(32) }),
+  });
+  assert.equal(markup.status, 400);
+  assert.equal(await lineMatching(page, /^The board didn't take/), `The board didn't take the run: ${(await markup.json()).error}`);
+  assert.equal(await page.$$eval('#board-said *', (children) => children.length), 0);
+  assert.equal((await boardOf('api/goals/0')).players, 2);
+  assert.equal(await waitingRuns(page), 0);
+});
+
+test('a run sent offline waits in the store and reaches the board once the page is online', async () => {
+  const page = await playGoal0(await player(), 16);
+  await page.setOfflineMode(true);
+  await send(page, 'Carol');
+  await lineMatching(page, /can't be reached/);
+  assert.equal(await waitingRuns(page), 1);
+  assert.equal((await boardOf('api/goals/0')).players, 2);
+  await page.setOfflineMode(false);
+  assert.match(await lineMatching(page, /^Rank/), /^Rank \d of 3 by score, \d of 3 by time$/);
+  assert.ok((await boardOf('api/goals/0')).entries.some((e) => e.name === 'Carol'));
+  assert.equal(await waitingRuns(page), 0);
+});
+
+test('a run handed over in the address is offered and sent only on the player\'s click', async () => {
+  const code = (await run(nativeReplay, ['--link', '-'], await route(18))).stdout.toString().trim();
+  const browser = await player();
+  const page = await openPage(browser, `${boardUrl}?lang=en#send=${encodeURIComponent(code)}&goal=0`, `(${holdAtStart})(1e9)`);
+  // The game starts as usual, the run offered beside it.
+  await waitForPasses(page, 10);
+  await untilInGame(page, () => Module._tegularis_scene() === 0);
+  assert.match(await lineMatching(page, /ready/), /“Send to board” sends it/);
+  await page.waitForSelector('#send:not([hidden])');
+  await new Promise((resolve) => setTimeout(resolve, 2000));
+  assert.equal((await boardOf('api/goals/0')).players, 3);
+  assert.equal(await waitingRuns(page), 0);
+  await send(page, 'Dave');
+  assert.match(await lineMatching(page, /^Rank/), /of 4 by score/);
+  assert.ok((await boardOf('api/goals/0')).entries.some((e) => e.name === 'Dave'));
+  // Sent, it leaves the address, and the button goes with it.
+  assert.equal(await page.evaluate(() => location.hash), '');
+  assert.equal(await page.$eval('#send', (b) => b.hidden), true);
+});
