@@ -10,8 +10,8 @@ import { readFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import {
-  canvasPicture, closeBrowser, differingPixels, holdAtStart, inGame, launchBrowser, linuxShot, root, scriptPasses,
-  sendRun, startBoard, untilInGame, waitForPasses,
+  canvasPicture, closeBrowser, differingPixels, holdAtStart, inGame, launchBrowser, linuxShot, nativeReplay, root, run,
+  scriptPasses, sendRun, startBoard, untilInGame, waitForPasses,
 } from './lib.mjs';
 
 const RESULT = 5;
@@ -24,11 +24,12 @@ const LONG_NAME = '寿限無寿限無五劫の擦り切れ海砂利';  // 16 cha
 let route;
 const waited = (wait) => (wait ? route.replace('\n12 .\n', `\n12 .\n${wait} .\n`) : route);
 // Sent in this order: Ben and Aki tie on score (50, a second each) and Ben came first;
-// by time Aki is the faster. Twenty more players make a second page of rows.
+// by time Aki is the faster; Dee and the long name tie too (-50). Twenty more players
+// (their waits found in before()) make a second page of rows.
 const PLAYERS = [
   { name: 'Ben', wait: 10 }, { name: 'Aki', wait: 0 }, { name: 'Cho', wait: 60 }, { name: 'Dee', wait: 130 },
-  { name: LONG_NAME, wait: 200 },
-  ...Array.from({ length: 20 }, (_, i) => ({ name: `P${String(i).padStart(2, '0')}`, wait: 300 + i })),
+  { name: LONG_NAME, wait: 150 },
+  ...Array.from({ length: 20 }, (_, i) => ({ name: `P${String(i).padStart(2, '0')}` })),
 ].map((player) => ({ ...player, key: randomBytes(16).toString('hex') }));
 const BY_SCORE = PLAYERS.map((p) => p.name);
 const BY_TIME = ['Aki', 'Ben', ...BY_SCORE.slice(2)];
@@ -38,6 +39,16 @@ let board, browser;
 
 before(async () => {
   route = await readFile(join(root, 'routes', 'goal-00.txt'), 'utf8');
+  // The twenty more wait from 300 passes on (six seconds of play, a tie on score), each
+  // one a run that still reaches the goal: some waits put the jump out of step.
+  let wait = 300;
+  for (const player of PLAYERS.filter((p) => p.wait === undefined)) {
+    for (;; ++wait) {
+      const replayed = JSON.parse((await run(nativeReplay, ['--quiet', '-'], waited(wait))).stdout.toString());
+      if (replayed.scene === RESULT && replayed.goal_id === 0) break;
+    }
+    player.wait = wait++;
+  }
   board = await startBoard(['--rate', '1000']);
   for (const player of PLAYERS) {
     const sent = await sendRun(board.url, waited(player.wait), player.name, player.key);
