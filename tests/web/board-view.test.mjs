@@ -234,7 +234,7 @@ test('an upright phone: the panel below the picture fits 390 x 844 and works by 
     await tap('#board-open');
     await rowsIn(page, 20);
     const fit = await page.evaluate(() => {
-      const box = (element) => element.getBoundingClientRect();
+      const box = (element) => element.getBoundingClientRect().toJSON();
       const panel = document.getElementById('board');
       const cells = [...document.querySelectorAll('#board-table td, #board-table th')];
       return {
@@ -247,7 +247,7 @@ test('an upright phone: the panel below the picture fits 390 x 844 and works by 
         long: box([...document.querySelectorAll('#board-table td:nth-child(2)')].find((cell) => cell.textContent.startsWith('寿限無'))),
       };
     });
-    assert.ok(fit.picture.bottom <= fit.panel.top + 0.01, 'the panel covers the picture');
+    assert.ok(fit.picture.bottom <= fit.panel.top + 0.01, `the panel covers the picture: ${JSON.stringify(fit)}`);
     assert.ok(fit.picture.width > 380, 'the picture is no longer the width of the phone');
     assert.deepEqual([fit.panel.left, fit.panel.right, fit.panel.bottom], [0, 390, 844]);
     assert.ok(fit.across && fit.table, 'the table is wider than the phone');
@@ -290,6 +290,8 @@ test('Lighthouse: accessibility scores 1 with the panel open, on a phone and a d
       const page = await open(context, viewport);
       await page.click('#board-open');
       await rowsIn(page, 20);
+      await page.type('#board-paste', `${cho.key}:Cho`);
+      await page.click('#board-use');
       await page.click('#board-show-key');
       const { lhr } = await snapshot(page, { config, flags: { onlyCategories: ['accessibility'], logLevel: 'error' } });
       const failing = Object.values(lhr.audits).filter((a) => a.score !== null && a.score < 1).map((a) => `${a.id}: ${a.title}`);

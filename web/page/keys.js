@@ -30,6 +30,9 @@ function onKey(event) {
   // Typed into a box (a run's link, a name), or into a panel beside the picture that keeps
   // its own keys (the board's): not played.
   if (event.target instanceof HTMLInputElement || (event.target.closest && event.target.closest('[data-own-keys]'))) return;
+  // Enter or space on one of the page's buttons, focused from the keyboard, presses it.
+  if (event.target instanceof HTMLButtonElement && !event.target.closest('.pad') &&
+      ['Enter', 'NumpadEnter', 'Space'].includes(event.code)) return;
   if (event.type === 'keydown') unnote();
   const enter = event.code === 'Enter' || event.code === 'NumpadEnter';
   if (event.code === 'F11' || (enter && event.altKey)) {
