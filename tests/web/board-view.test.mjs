@@ -230,30 +230,43 @@ test('an upright phone: the panel below the picture fits 390 x 844 and works by 
         return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
       });
       await page.touchscreen.tap(box.x, box.y);
+      // A finger's next tap comes a moment later (two at once would be a double tap).
+      await new Promise((resolve) => setTimeout(resolve, 400));
     };
     await tap('#board-open');
     await rowsIn(page, 20);
-    const fit = await page.evaluate(() => {
-      const box = (element) => element.getBoundingClientRect().toJSON();
-      const panel = document.getElementById('board');
-      const cells = [...document.querySelectorAll('#board-table td, #board-table th')];
-      return {
-        picture: box(document.getElementById('canvas')),
-        panel: box(panel),
-        across: panel.scrollWidth <= panel.clientWidth,
-        table: box(document.getElementById('board-table')).right <= box(panel).right,
-        cells: cells.filter((cell) => cell.scrollWidth > cell.clientWidth + 1).map((cell) => cell.textContent),
-        pads: [...document.querySelectorAll('.pad')].every((pad) => pad.hidden),
-        long: box([...document.querySelectorAll('#board-table td:nth-child(2)')].find((cell) => cell.textContent.startsWith('寿限無'))),
-      };
-    });
-    assert.ok(fit.picture.bottom <= fit.panel.top + 0.01, `the panel covers the picture: ${JSON.stringify(fit)}`);
-    assert.ok(fit.picture.width > 380, 'the picture is no longer the width of the phone');
-    assert.deepEqual([fit.panel.left, fit.panel.right, fit.panel.bottom], [0, 390, 844]);
-    assert.ok(fit.across && fit.table, 'the table is wider than the phone');
-    assert.deepEqual(fit.cells, [], 'cells whose text does not fit');
-    assert.ok(fit.long.right <= 390 && fit.long.width > 0);
-    assert.ok(fit.pads, 'the touch controls are out while the panel has the keys');
+    for (const language of ['ja', 'en']) {
+      if (language === 'en') {
+        await tap('#board-close');
+        await page.waitForSelector('#board', { hidden: true });
+        await tap('#language');
+        await page.waitForFunction(() => document.documentElement.lang === 'en');
+        await tap('#board-open');
+        await page.waitForFunction(() => document.querySelector('#board-table th')?.textContent === 'Rank');
+        await rowsIn(page, 20);
+      }
+      const fit = await page.evaluate(() => {
+        const box = (element) => element.getBoundingClientRect().toJSON();
+        const panel = document.getElementById('board');
+        const cells = [...document.querySelectorAll('#board-table td, #board-table th')];
+        return {
+          picture: box(document.getElementById('canvas')),
+          panel: box(panel),
+          across: panel.scrollWidth <= panel.clientWidth,
+          table: box(document.getElementById('board-table')).right <= box(panel).right,
+          cells: cells.filter((cell) => cell.scrollWidth > cell.clientWidth + 1).map((cell) => cell.textContent),
+          pads: [...document.querySelectorAll('.pad')].every((pad) => pad.hidden),
+          long: box([...document.querySelectorAll('#board-table td:nth-child(2)')].find((cell) => cell.textContent.startsWith('寿限無'))),
+        };
+      });
+      assert.ok(fit.picture.bottom <= fit.panel.top + 0.01, `the panel covers the picture: ${JSON.stringify(fit)}`);
+      assert.ok(fit.picture.width > 380, 'the picture is no longer the width of the phone');
+      assert.deepEqual([fit.panel.left, fit.panel.right, fit.panel.bottom], [0, 390, 844]);
+      assert.ok(fit.across && fit.table, 'the table is wider than the phone');
+      assert.deepEqual(fit.cells, [], 'cells whose text does not fit');
+      assert.ok(fit.long.right <= 390 && fit.long.width > 0);
+      assert.ok(fit.pads, 'the touch controls are out while the panel has the keys');
+    }
     await tap('#board-by [data-by="time"]');
     await page.waitForFunction(() => document.querySelector('#board-table tbody td:nth-child(2)')?.textContent === 'Aki');
     await tap('#board-close');

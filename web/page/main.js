@@ -34,7 +34,8 @@ showInLanguage(() => {
   languageButton.lang = text('otherLang');
   languageButton.title = text('switchTo');
   languageButton.setAttribute('aria-label', text('switchTo'));
-  for (const button of document.querySelectorAll('.pad button')) {
+  // (Only the touch buttons: on a touch screen the page's own buttons sit in a pad too.)
+  for (const button of document.querySelectorAll('.pad button[data-name]')) {
     button.setAttribute('aria-label', text(button.dataset.name));
   }
   // The two small buttons say what they do, in the chosen language, not the keys they send.
