@@ -117,7 +117,7 @@ function show() {
     : typeof view.state === 'function' ? view.state()
       : view.entries.length === 0 ? text('boardEmpty') : '';
   status.hidden = status.textContent === '';
-  table.hidden = !shown || view.entries.length === 0;
+  table.hidden = view.entries.length === 0;  // rows shown stay when more could not come
   const players = view.players;
   caption.textContent = text(players === 1 ? 'boardCaptionOne' : 'boardCaption',
     { goal: goalTitle(view.goal), players });
@@ -137,7 +137,7 @@ async function refusal(response) {
 }
 const unreachable = () => text('boardUnreachable');
 
-// Asks for the rows from `offset` on; `more` keeps those shown and adds these.
+// Asks for the rows from `offset` on: from 0, the board afresh; else more after those shown.
 async function load(offset = 0) {
   const asked = ++view.asked;
   const { goal, by } = view;
@@ -160,11 +160,11 @@ async function load(offset = 0) {
   if (asked !== view.asked) return;  // the player has asked for another since
   if (answer && Array.isArray(answer.entries)) {
     view.players = Number(answer.players) || 0;
-    // Rows already shown stay; a player who moved up since is shown once, where they stand now.
-    const seen = new Set(answer.entries.map((entry) => entry.id));
-    view.entries = view.entries.filter((entry) => !seen.has(entry.id)).concat(answer.entries);
-  } else if (offset > 0 && state === 'shown') {
-    state = unreachable;
+    // Rows already shown stay; a player who moved since is shown once, where they stand now.
+    const seen = new Set(answer.entries.map((entry) => entry.name));
+    view.entries = view.entries.filter((entry) => !seen.has(entry.name)).concat(answer.entries);
+  } else if (state === 'shown') {
+    state = unreachable;  // an answer that is no board's
   }
   view.state = state;
   show();
