@@ -8,7 +8,6 @@
 #include <ctime>
 
 #include <nlohmann/json.hpp>
-#include <unicode/utf8.h>
 
 #include "board/names.h"
 #include "board/proof.h"
@@ -76,17 +75,6 @@ std::string as_sentence(std::string reason) {
     if (!reason.empty() && reason[0] >= 'a' && reason[0] <= 'z') reason[0] = static_cast<char>(reason[0] - 'a' + 'A');
     if (!reason.empty() && reason.back() != '.') reason += '.';
     return reason;
-}
-
-bool valid_utf8(std::string_view text) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    const auto length = static_cast<std::int32_t>(text.size());
-    for (std::int32_t i = 0; i < length;) {
-        UChar32 c = 0;
-        U8_NEXT(bytes, i, length, c);
-        if (c < 0) return false;
-    }
-    return true;
 }
 
 std::string date_of(std::int64_t created_us) {

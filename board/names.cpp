@@ -15,17 +15,6 @@
 
 namespace {
 
-bool valid_utf8(std::string_view text) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    const auto length = static_cast<std::int32_t>(text.size());
-    for (std::int32_t i = 0; i < length;) {
-        UChar32 c = 0;
-        U8_NEXT(bytes, i, length, c);
-        if (c < 0) return false;
-    }
-    return true;
-}
-
 // One spoof checker per thread: ICU's checker is not to be shared while in use.
 struct SpoofChecker {
     USpoofChecker* checker = nullptr;
@@ -61,6 +50,17 @@ bool allowed(UChar32 c) {
 }
 
 }  // namespace
+
+bool valid_utf8(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = static_cast<std::int32_t>(text.size());
+    for (std::int32_t i = 0; i < length;) {
+        UChar32 c = 0;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0) return false;
+    }
+    return true;
+}
 
 NameFault read_name(std::string_view text, PlayerName& name) {
     if (text.size() > 4 * 64 || !valid_utf8(text)) return text.size() > 4 * 64 ? NameFault::Length : NameFault::BadText;

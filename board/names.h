@@ -29,6 +29,9 @@ struct PlayerName {
     std::string look_key;  // the case folding of its skeleton
 };
 
+// Whether `text` is well-formed UTF-8 (what every text the board reads must be).
+bool valid_utf8(std::string_view text);
+
 // Reads a name. NameFault::None when it is a name, `name` then filled.
 NameFault read_name(std::string_view text, PlayerName& name);
 

@@ -109,6 +109,9 @@ MHD_Result send_page(BoardServer::Impl& server, MHD_Connection* connection, cons
     const PageReply page = page_file(server.page_root, server.compressed_root, url, tag != nullptr ? tag : "",
                                      encodings != nullptr ? encodings : "");
     return send(connection, page.status, page.body, page.type.c_str(), [&](MHD_Response* r) {
+        // How the page knows it is a board's before it asks the API (on any other server,
+        // that would be a request answered 404 at every start).
+        MHD_add_response_header(r, "Tegularis-Board", "api/");
         MHD_add_response_header(r, MHD_HTTP_HEADER_CACHE_CONTROL, "no-cache");
         if (!page.etag.empty()) MHD_add_response_header(r, MHD_HTTP_HEADER_ETAG, page.etag.c_str());
         if (page.status == 200 && !page.encoding.empty()) MHD_add_response_header(r, MHD_HTTP_HEADER_CONTENT_ENCODING, page.encoding.c_str());

@@ -5,7 +5,8 @@
 # name controls also as a pad's and the page's touch buttons' (NAME-pad.png,
 # NAME-touch-en.png, ...). Usage: pictures.sh REPLAY
 # [MAKE_RECORDS] (the tegularis-replay binary, and the tests' tegularis_make_records for the
-# goals screen over the records of six routes' runs); the pictures land beside this script.
+# goals screen over the records of six routes' runs, with and without a board named); the
+# pictures land beside this script.
 set -euo pipefail
 replay=${1:?usage: pictures.sh PATH/TO/tegularis-replay [PATH/TO/tegularis_make_records]}
 make_records=${2:-}
@@ -58,6 +59,9 @@ for lang in ja en; do
   if [ -n "$make_records" ]; then
     rm -rf "$work/records"
     "$make_records" --lang "$lang" --shot "$here/goals$suffix.png" "$work/records" \
+      "$routes"/goal-{00,03,07,08,12,19}.txt
+    # The same where the game names a board: its key's line under the others.
+    "$make_records" --lang "$lang" --shot "$here/goals-board$suffix.png" --board "$work/records" \
       "$routes"/goal-{00,03,07,08,12,19}.txt
   fi
   # What the controls screen and room 0 say with a pad, and with the page's touch buttons.

@@ -16,7 +16,6 @@
 
 #include <nlohmann/json.hpp>
 #include <unicode/unistr.h>
-#include <unicode/utf8.h>
 
 #include "board/api.h"
 #include "board/names.h"
@@ -52,17 +51,6 @@ struct Board {
 Board& board() {
     static Board* the_board = new Board;  // kept to the end: its threads serve every input
     return *the_board;
-}
-
-bool valid_utf8(std::string_view text) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    const auto length = static_cast<std::int32_t>(text.size());
-    for (std::int32_t i = 0; i < length;) {
-        UChar32 c = 0;
-        U8_NEXT(bytes, i, length, c);
-        if (c < 0) return false;
-    }
-    return true;
 }
 
 // A refusal: {"error": one printable sentence}.

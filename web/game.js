@@ -2,8 +2,9 @@
 // the page itself or in the worker that loaded its files (to which the page hands its
 // canvas). Whoever runs it sets up Module first with
 //   canvas     where the picture goes (the page's canvas, or the worker's copy of it);
-//   arguments  the command line (--lang CODE, --watch CODE for a link's run, and
-//              --controls touch where the only pointer is a finger);
+//   arguments  the command line (--lang CODE, --watch CODE for a link's run,
+//              --controls touch where the only pointer is a finger, and --board URL for
+//              the board the goals screen opens a run's page on);
 //   files      { code, font }: promises of the compiled code and of the font's bytes (a
 //              file that fails to load has been reported already, and rejects);
 //   tell       hears how the game goes: { event: 'started' }, { event: 'firstFrame' },
@@ -12,7 +13,9 @@
 //              { event: 'badRun', why } (a link's run that cannot be watched: the game's
 //              own sentence; the game plays on), { event: 'resultCode', code } (the code of
 //              the player's run on the result screen, "" off it), { event: 'goalsOpen',
-//              open }, { event: 'share', code } (the goals screen shares a kept run), or
+//              open }, { event: 'share', code } (the goals screen shares a kept run),
+//              { event: 'openUrl', url } (the goals screen asks for an address to be opened
+//              in a new tab: the board's page for a run, with --board URL), or
 //              { event: 'storeClosed' } (a later page's upgrade of the store: this one
 //              keeps no more records), or { event: 'failed', why } (why: the game's own
 //              line).
@@ -143,6 +146,7 @@
   Module.onResultCode = (code) => tell({ event: 'resultCode', code });
   Module.onGoalsOpen = (open) => tell({ event: 'goalsOpen', open });
   Module.shareRun = (code) => tell({ event: 'share', code });
+  Module.openUrl = (url) => tell({ event: 'openUrl', url });
 
   // KeyboardEvent.code -> SDL's scan code (the USB usage of the key at that place).
   const SCANCODES = { Enter: 40, Escape: 41, Backspace: 42, Tab: 43, Space: 44, Minus: 45, Equal: 46,

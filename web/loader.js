@@ -85,8 +85,9 @@ function loadGame(tell, fetchFile) {
 
 // The worker. It tells the page first whether the game can run here: { worker: { canPlay } }
 // (a canvas to draw on and animation frames). The page says where the game runs: { play:
-// { canvas, language, hidden, watch, controls } } (here; `watch`, a link's run to watch
-// first; `controls`, 'touch' for texts that name the touch buttons from the start;
+// { canvas, language, hidden, watch, controls, board } } (here; `watch`, a link's run to
+// watch first; `controls`, 'touch' for texts that name the touch buttons from the start;
+// `board`, the board whose page the goals screen opens a run on, as --board URL;
 // `allowPasses`, for the page's checks, holds the game after that many passes) or
 // { handOver: true } (on the page: the files go there).
 // Then { control } messages carry the player's input to the game here. It tells the page
@@ -150,7 +151,7 @@ if (typeof WorkerGlobalScope !== 'undefined' && self instanceof WorkerGlobalScop
     self.Module = {
       canvas: start.canvas,
       arguments: ['--lang', String(start.language)].concat(start.watch ? ['--watch', String(start.watch)] : [],
-        start.controls === 'touch' ? ['--controls', 'touch'] : []),
+        start.controls === 'touch' ? ['--controls', 'touch'] : [], start.board ? ['--board', String(start.board)] : []),
       pageHidden: Boolean(start.hidden),
       files: { code: ready[CODE_FILE].promise, font: ready[FONT_FILE].promise },
       tell: (event) => self.postMessage({ game: event }),

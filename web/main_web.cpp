@@ -15,6 +15,7 @@
 #include "sdl/sdl_platform.h"
 #include "sdl/sdl_target_web.h"
 #include "session/run_code.h"
+#include "shell/board_link.h"
 #include "shell/keeper.h"
 #include "shell/main_loop.h"
 #include "shell/overlay.h"
@@ -164,6 +165,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tegularis_pad(int plugged, unsigned buttons
 
 // The page passes the language it chose as `--lang CODE`, and a link's run as `--watch CODE`:
 // a code that cannot be read is said in one sentence beside the picture, and the game plays.
+// `--board URL` names a board: the goals screen's B then asks the page (Module.openUrl) to
+// open the board's page for the run under its cursor; an address that will not do is said
+// on the console, and the game names no board.
 // `--controls touch`: the page's only pointer is a finger, so the texts name the touch
 // buttons until the player uses something else.
 int main(int argc, char** argv) {
@@ -171,6 +175,13 @@ int main(int argc, char** argv) {
         const std::string_view option = argv[i];
         if (option == "--lang") set_text_language(argv[i + 1]);
         if (option == "--controls" && std::string_view(argv[i + 1]) == "touch") set_prompt_device(PromptDevice::Touch);
+        if (option == "--board") {
+            if (const std::string problem = board_url_problem(argv[i + 1]); problem.empty()) {
+                overlay_set_board(argv[i + 1], [](const Script& run) { return run_code(run); });
+            } else {
+                EM_ASM({ console.error('tegularis: --board: ' + UTF8ToString($0)); }, problem.c_str());
+            }
+        }
         if (option == "--watch") {
             // Always a code (or a whole link): the page has no files to name.
             Script run;

@@ -12,8 +12,8 @@ const FILES = @FILES@;
 const SCOPE = self.registration.scope;
 const CACHE = `tegularis ${RELEASE} ${SCOPE}`;
 const isOurs = (name) => name.startsWith('tegularis ') && name.endsWith(' ' + SCOPE);
-// Kept once the page first asks for it (the board's part, which only a page with a board
-// loads), or at once where the release before kept it.
+// Kept once the page has loaded it and asks (the board's part, which only a page with a
+// board loads), or at once where the release before kept it.
 const LATER = new Set(['page-board.js']);
 
 const hex = (buffer) => Array.from(new Uint8Array(buffer), (b) => b.toString(16).padStart(2, '0')).join('');
@@ -58,15 +58,16 @@ self.addEventListener('fetch', (event) => {
   if (file === '') file = 'index.html';
   // Only the page's own files: never the board's API, nor anything of another origin.
   if (!(file in FILES)) return;
-  event.respondWith(caches.open(CACHE).then(async (cache) => {
-    const kept = await cache.match(new URL(file, SCOPE));
-    if (kept) return kept;
-    if (LATER.has(file)) {
-      try {
-        await keep(cache, file);
-        return await cache.match(new URL(file, SCOPE));
-      } catch { /* not this release's, or not reached: as the network has it */ }
-    }
-    return fetch(request);
-  }));
+  event.respondWith(caches.open(CACHE)
+    .then((cache) => cache.match(new URL(file, SCOPE)))
+    .then((kept) => kept || fetch(request)));
+});
+
+// The page asks for a file kept only when needed ({ keep: FILE }) once it has loaded it.
+self.addEventListener('message', (event) => {
+  const file = event.data && event.data.keep;
+  if (!LATER.has(file)) return;
+  event.waitUntil(caches.open(CACHE).then(async (cache) => {
+    if (!(await cache.match(new URL(file, SCOPE)))) await keep(cache, file);
+  }).catch(() => { /* kept the next time it is asked for */ }));
 });

@@ -10,12 +10,13 @@
 namespace {
 
 // The keys the screen reads, in the order of GoalsScreen::held. The pad's buttons arrive as
-// keys: A as Z, B as X, Y as Tab, Start as Enter, Back as Esc.
-enum : int { Up, Down, Left, Right, Watch, Close, Toggle, Copy };
+// keys: A as Z, B as X, X as G, Y as Tab, Start as Enter, Back as Esc (and the page's touch
+// buttons as the keys they send: Self-destruct as G).
+enum : int { Up, Down, Left, Right, Watch, Close, Toggle, Copy, Board };
 constexpr int KEYS[][3] = {
     {KEY_UP, KEY_NUMPAD8, 0},   {KEY_DOWN, KEY_NUMPAD2, 0}, {KEY_LEFT, KEY_NUMPAD4, 0},
     {KEY_RIGHT, KEY_NUMPAD6, 0}, {KEY_ENTER, KEY_Z, 0},      {KEY_ESC, KEY_X, 0},
-    {KEY_TAB, 0, 0},            {KEY_C, 0, 0},
+    {KEY_TAB, 0, 0},            {KEY_C, 0, 0},              {KEY_B, KEY_G, 0},
 };
 static_assert(std::size(KEYS) == std::size(GoalsScreen{}.held));
 
@@ -27,6 +28,9 @@ constexpr int COLUMNS_Y = 46;
 constexpr int FIRST_ROW_Y = 68;
 constexpr int ROW_STEP = 18;
 constexpr int HINT_Y = 440;
+// With a board named, its line under the keys' line, both a little higher.
+constexpr int HINT_Y_WITH_BOARD = 430;
+constexpr int BOARD_HINT_Y = 450;
 constexpr int MARK_X = 16;
 constexpr int TITLE_X = 36;
 constexpr int SCORE_X = 368;
@@ -37,7 +41,7 @@ constexpr int RESULT_HINT_X = 8;
 constexpr int RESULT_HINT_Y = 448;
 
 // The pad's D-pad and stick choose as the arrows do (the pad bits of the keys' places).
-constexpr int PAD_BITS[] = {PAD_UP, PAD_DOWN, PAD_LEFT, PAD_RIGHT, 0, 0, 0, 0};
+constexpr int PAD_BITS[] = {PAD_UP, PAD_DOWN, PAD_LEFT, PAD_RIGHT, 0, 0, 0, 0, 0};
 static_assert(std::size(PAD_BITS) == std::size(KEYS));
 
 bool down(int key) {
@@ -81,6 +85,7 @@ const KeptRun* goals_screen_run(const GoalsScreen& screen, const Records& record
 
 GoalsAction goals_screen_input(GoalsScreen& screen, const Records& records) {
     if (screen.copied > 0) --screen.copied;
+    if (screen.opened > 0) --screen.opened;
     for (std::size_t k = 0; k < std::size(KEYS); ++k) {
         int& held = screen.held[k];
         held = down(static_cast<int>(k)) ? (held < 2 ? held + 1 : 2) : 0;
@@ -93,6 +98,7 @@ GoalsAction goals_screen_input(GoalsScreen& screen, const Records& records) {
     if (goals_screen_run(screen, records) == nullptr) return GoalsAction::Stay;
     if (pressed(screen, Watch)) return GoalsAction::Watch;
     if (pressed(screen, Copy)) return GoalsAction::Copy;
+    if (screen.board && pressed(screen, Board)) return GoalsAction::Board;
     return GoalsAction::Stay;
 }
 
@@ -128,9 +134,22 @@ void goals_screen_draw(const GoalsScreen& screen, const Records& records) {
         }
         if (id == screen.cursor) draw_text(MARK_X, y, "■", white, 0);
     }
+    const int hint_y = screen.board ? HINT_Y_WITH_BOARD : HINT_Y;
     if (screen.copied > 0) {
-        draw_text(TITLE_X, HINT_Y, "コードをコピーしました", white, 0);
+        draw_text(TITLE_X, hint_y, "コードをコピーしました", white, 0);
     } else {
-        draw_text(TITLE_X, HINT_Y, "Enter：見る　←→：ベスト／最速　C：コードをコピー　Esc：閉じる", grey, 0);
+        draw_text(TITLE_X, hint_y, "Enter：見る　←→：ベスト／最速　C：コードをコピー　Esc：閉じる", grey, 0);
+    }
+    if (!screen.board) return;
+    if (screen.opened > 0 && screen.open_failed) {
+        // TRANSLATORS: where the game names a board (ランキング): the browser could not be
+        // asked for the board's page of the run.
+        draw_text(TITLE_X, BOARD_HINT_Y, "ブラウザを開けませんでした", white, 0);
+    } else if (screen.opened > 0) {
+        // TRANSLATORS: the browser was asked for the board's page of the run.
+        draw_text(TITLE_X, BOARD_HINT_Y, "ブラウザでランキングを開きました", white, 0);
+    } else {
+        // TRANSLATORS: the key that opens the board's page of the run in the browser.
+        draw_text(TITLE_X, BOARD_HINT_Y, "B：ブラウザでランキングを開く", grey, 0);
     }
 }

@@ -1,6 +1,7 @@
 // The goals screen: the twenty goals, drawn over the paused game's picture, each found goal
 // with its title, its best total score and rating, its fastest clear time and the date it was
-// first found. The player chooses a goal and its best or fastest run to watch or to share.
+// first found. The player chooses a goal and its best or fastest run to watch or to share,
+// and where the game names a board, to open on the board's page.
 #pragma once
 
 #include "records/records.h"
@@ -8,15 +9,18 @@
 struct GoalsScreen {
     int cursor = 0;       // the goal row, 0-19
     bool fastest = false;  // the run chosen: the best (false) or the fastest
+    bool board = false;    // a board is named: the screen offers to open a run on its page
     // Consecutive passes each key of the screen has been down, as the game counts its own.
-    int held[8] = {};
+    int held[9] = {};
     int copied = 0;  // passes left of the note that a run's code was copied
-
+    int opened = 0;  // passes left of the note on opening the board's page
+    bool open_failed = false;  // that note says the browser could not be asked
 };
 
-enum class GoalsAction { Stay, Close, Watch, Copy };
+enum class GoalsAction { Stay, Close, Watch, Copy, Board };
 
-// How long the note that a code was copied stays: two seconds of passes.
+// How long the note that a code was copied (or the board's page opened) stays: two seconds
+// of passes.
 constexpr int COPIED_NOTE_PASSES = 120;
 
 // Opens the screen on its last row, with every key down now counting as held.

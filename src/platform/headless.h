@@ -44,3 +44,5 @@ void headless_record_draws(bool on);
 const std::vector<DrawCall>& headless_draws();
 void headless_clear_draws();
 bool headless_started();
+// The last address open_url was asked to open since the reset ("" for none); it opens nothing.
+const std::string& headless_opened_url();

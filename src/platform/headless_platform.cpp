@@ -37,6 +37,7 @@ struct Headless {
     std::array<std::uint8_t, KEY_COUNT> seen{};
     int keyboard_pad = 0;
     int own_pad = 0;
+    std::string opened_url;  // the last address open_url was given
 };
 
 thread_local Headless headless_state;  // one per proving thread; constant-initialised
@@ -90,6 +91,7 @@ void headless_record_draws(bool on) { hl().recording = on; }
 const std::vector<DrawCall>& headless_draws() { return hl().draws; }
 void headless_clear_draws() { hl().draws.clear(); }
 bool headless_started() { return hl().started; }
+const std::string& headless_opened_url() { return hl().opened_url; }
 
 int set_windowed(int) { return 0; }
 
@@ -231,6 +233,11 @@ int draw_text_fmt(int x, int y, Color color, const char* format, ...) {
 
 int set_font_size(int size) {
     hl().font_size = size;
+    return 0;
+}
+
+int open_url(const char* url) {
+    hl().opened_url = url != nullptr ? url : "";
     return 0;
 }
 

@@ -17,6 +17,7 @@ constexpr int KEY_G = 0x22;
 constexpr int KEY_Z = 0x2C;
 constexpr int KEY_X = 0x2D;
 constexpr int KEY_C = 0x2E;  // the goals screen: copies a run's code
+constexpr int KEY_B = 0x30;  // the goals screen: opens the board's page (the pad's X too)
 constexpr int KEY_NUMPAD8 = 0x48;
 constexpr int KEY_NUMPAD4 = 0x4B;
 constexpr int KEY_NUMPAD6 = 0x4D;
@@ -114,6 +115,11 @@ int drawing_seen();
 // Keeps every key that is down now from the game until it is released (a key that closed
 // the goals screen must not also act in the scene under it).
 void release_held_keys();
+
+// Opens a web address (http or https) in the system's browser, or in the page a new tab
+// of the browser's: 0 once asked for, -1 when there is no way to (nothing opens). The game
+// itself never fetches it.
+int open_url(const char* url);
 
 // Passes the game plays from a script, not the player's keys (watching a kept run, finding
 // what a run reaches): from script_input_begin to script_input_end the game reads the keys

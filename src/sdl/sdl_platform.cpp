@@ -459,6 +459,8 @@ std::string sdl_data_folder(std::string& error) {
 
 bool sdl_copy_text(const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; }
 
+int open_url(const char* url) { return url != nullptr && target_open_url(url) ? 0 : -1; }
+
 int set_windowed(int windowed) {
     sdl().windowed = windowed != 0;
     return 0;

@@ -30,6 +30,9 @@ void target_prepare_sdl();
 const char* target_no_display_hint();
 // Tells the player, where they will see it, why the game cannot go on: one line.
 void target_report(const std::string& line);
+// Opens a web address in the system's browser (open_url): true once asked for. In the page
+// the page opens it in a new tab of its own.
+bool target_open_url(const char* url);
 // Whether present_frame waits out the rest of a display refresh itself (not where the
 // host's frames already come once per refresh and nothing may block: the browser).
 bool target_paces_present();

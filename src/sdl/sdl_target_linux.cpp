@@ -80,6 +80,9 @@ const char* target_no_display_hint() {
 
 void target_report(const std::string& line) { std::fprintf(stderr, "tegularis: %s\n", line.c_str()); }
 
+// The desktop's own way to open an address: xdg-open, and through it the player's browser.
+bool target_open_url(const char* url) { return SDL_OpenURL(url) == 0; }
+
 bool target_paces_present() { return true; }
 
 bool target_holds_in_background() { return true; }

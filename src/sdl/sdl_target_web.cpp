@@ -114,6 +114,15 @@ const char* target_no_display_hint() { return "this browser gave the game no can
 
 void target_report(const std::string& line) { std::fprintf(stderr, "tegularis: %s\n", line.c_str()); }
 
+// The game may run in a worker, which has no window to open a tab from: the page opens it.
+bool target_open_url(const char* url) {
+    return EM_ASM_INT({
+        if (!Module.openUrl) return 0;
+        Module.openUrl(UTF8ToString($0));
+        return 1;
+    }, url) != 0;
+}
+
 bool target_paces_present() { return false; }
 
 bool target_holds_in_background() { return false; }

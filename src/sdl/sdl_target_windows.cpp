@@ -102,6 +102,9 @@ void target_report(const std::string& line) {
     MessageBoxW(nullptr, wide(line).c_str(), L"TEGULARIS", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }
 
+// The shell's own way to open an address: the player's default browser.
+bool target_open_url(const char* url) { return SDL_OpenURL(url) == 0; }
+
 bool target_paces_present() { return true; }
 
 bool target_holds_in_background() { return true; }

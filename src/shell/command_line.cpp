@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "session/script.h"
+#include "shell/board_link.h"
 #include "version.h"
 
 namespace {
@@ -12,7 +14,7 @@ constexpr int EXIT_BAD_USAGE = 2;
 
 const char USAGE[] =
     "usage: tegularis [--lang ja|en] [--record FILE [--force]] [--watch SCRIPT] [--records DIR]\n"
-    "                 [--version] [--help]\n"
+    "                 [--board URL] [--version] [--help]\n"
     "\n"
     "Starts the game in a window.\n"
     "  --lang ja|en    draw the game's texts in Japanese or English (by default, the\n"
@@ -25,6 +27,9 @@ const char USAGE[] =
     "  --records DIR   keep the goals found and their best runs in DIR (by default the\n"
     "                  player's data folder: ~/.local/share/tegularis on Linux,\n"
     "                  %APPDATA%\\tegularis on Windows)\n"
+    "  --board URL     name a board (http:// or https://): the goals screen's B (the pad's\n"
+    "                  X) opens the board's page for the chosen run in the browser, which\n"
+    "                  offers to send it; the game itself never connects to the board\n"
     "\n"
     "Tab (or the pad's Y) opens the goals screen: every goal found, its best and fastest\n"
     "runs to watch again, and their codes to share.\n"
@@ -50,7 +55,12 @@ GameCommand refuse(std::string error) {
 }  // namespace
 
 GameCommand parse_game_command(int argc, const char* const* argv) {
+    return parse_game_command(argc, argv, TEGULARIS_BOARD_URL);
+}
+
+GameCommand parse_game_command(int argc, const char* const* argv, std::string_view built_board) {
     GameCommand command;
+    bool board_given = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i] == nullptr ? std::string_view() : argv[i];
         if (arg == "--version") {
@@ -71,6 +81,14 @@ GameCommand parse_game_command(int argc, const char* const* argv) {
             const std::string_view code = i + 1 < argc && argv[i + 1] != nullptr ? argv[i + 1] : "";
             if (code.empty() || code.starts_with("--")) return refuse("--lang needs a language");
             command.language = argv[++i];
+        } else if (arg == "--board") {
+            if (board_given) return refuse("--board may be given once");
+            const std::string_view url = i + 1 < argc && argv[i + 1] != nullptr ? argv[i + 1] : "";
+            if (url.empty() || url.starts_with("--")) return refuse("--board needs an address");
+            if (const std::string problem = board_url_problem(url); !problem.empty())
+                return refuse(concat("--board ", printable(url), ": ", problem));
+            command.board_url = argv[++i];
+            board_given = true;
         } else if (arg == "--force") {
             command.force = true;
         } else {
@@ -79,13 +97,24 @@ GameCommand parse_game_command(int argc, const char* const* argv) {
         }
     }
     if (command.force && command.record_path.empty()) return refuse("--force goes with --record FILE");
+    if (!board_given && command.action == GameCommand::Play && !built_board.empty()) {
+        // The build's board, checked as --board is (the build itself checks less).
+        if (const std::string problem = board_url_problem(built_board); !problem.empty())
+            return refuse(concat("the board this game was built to name, ", printable(built_board), ", will not do: ",
+                                 problem, "; give one with --board URL"));
+        command.board_url = built_board;
+    }
     return command;
 }
 
 int answer_game_command(const GameCommand& command) {
     switch (command.action) {
         case GameCommand::ShowVersion: std::printf("tegularis %s\n", TEGULARIS_VERSION); return 0;
-        case GameCommand::ShowHelp: std::fputs(USAGE, stdout); return 0;
+        case GameCommand::ShowHelp:
+            std::fputs(USAGE, stdout);
+            if (const std::string_view board = TEGULARIS_BOARD_URL; !board.empty())
+                std::printf("\nWithout --board, this game names the board %s.\n", TEGULARIS_BOARD_URL);
+            return 0;
         case GameCommand::Refuse:
             std::fprintf(stderr, "tegularis: %s (try 'tegularis --help')\n", command.error.c_str());
             return EXIT_BAD_USAGE;

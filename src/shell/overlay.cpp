@@ -4,6 +4,7 @@
 
 #include "goals/goals_screen.h"
 #include "platform/platform.h"
+#include "shell/board_link.h"
 #include "shell/keeper.h"
 #include "state/game_state.h"
 
@@ -18,6 +19,8 @@ struct Overlay {
     ScriptCursor watched_at;
     int esc_held = 0;
     ShareRun share = nullptr;
+    std::string board;  // empty: none named
+    RunCodeOf code_of = nullptr;
 };
 
 Overlay& overlay() {
@@ -29,7 +32,16 @@ void open_goals() {
     Overlay& o = overlay();
     keeper_refresh_records();
     o.goals_open = true;
+    o.goals.board = !o.board.empty();
     goals_screen_open(o.goals);
+}
+
+// The board's page for the run, in the browser: whether it was asked for.
+bool open_board_page(const KeptRun& run) {
+    const Overlay& o = overlay();
+    const std::string code = o.code_of != nullptr ? o.code_of(run.script) : "";
+    if (code.empty()) return false;
+    return open_url(board_page_address(o.board, code, run.figures.goal_id).c_str()) == 0;
 }
 
 void start_watching(const KeptRun& run) {
@@ -88,6 +100,12 @@ OverlayPass goals_pass() {
                 run != nullptr && o.share != nullptr && o.share(run->script, run->figures.goal_id))
                 o.goals.copied = COPIED_NOTE_PASSES;
             break;
+        case GoalsAction::Board:
+            if (const KeptRun* run = goals_screen_run(o.goals, records); run != nullptr && !o.board.empty()) {
+                o.goals.open_failed = !open_board_page(*run);
+                o.goals.opened = COPIED_NOTE_PASSES;
+            }
+            break;
         case GoalsAction::Stay: break;
     }
     overlay_draw();
@@ -114,6 +132,11 @@ void overlay_draw() {
 }
 
 void overlay_set_share(ShareRun share) { overlay().share = share; }
+void overlay_set_board(const std::string& board, RunCodeOf code_of) {
+    Overlay& o = overlay();
+    o.board = board;
+    o.code_of = code_of;
+}
 bool overlay_goals_open() { return overlay().goals_open; }
 void overlay_close() { overlay() = Overlay{}; }
 

@@ -3,6 +3,8 @@
 // pass it says whether the game's pass runs under it, and whose.
 #pragma once
 
+#include <string>
+
 #include "session/script.h"
 
 enum class Under {
@@ -27,6 +29,11 @@ void overlay_draw();
 // the clipboard, the page shares it; true once done. Set by the host; null does nothing.
 using ShareRun = bool (*)(const Script& run, int goal_id);
 void overlay_set_share(ShareRun share);
+// The board whose page the goals screen opens for the run under its cursor (B, the pad's
+// X), through open_url, and how the host makes a run's code for it (null: the run cannot
+// travel). An empty `board` names none: the screen then shows nothing of it.
+using RunCodeOf = std::string (*)(const Script& run);
+void overlay_set_board(const std::string& board, RunCodeOf code_of);
 // Opens the goals screen as Tab does (the page's button); nothing while keeping is off.
 void overlay_open_goals();
 bool overlay_goals_open();

@@ -56,6 +56,8 @@ int WindowGame::prepare(const GameCommand& command) {
             return refuse(concat("--record ", printable(command.record_path), ": ", error));
     }
     keep_records(command.records_path);
+    // The goals screen opens a run's page on the board, the run in its address as its code.
+    if (!command.board_url.empty()) overlay_set_board(command.board_url, [](const Script& run) { return run_code(run); });
     return 0;
 }
 

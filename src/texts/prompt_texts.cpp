@@ -39,6 +39,10 @@ const PromptText PROMPT_TEXTS[] = {
     {"Enter：見る　←→：ベスト／最速　C：コードをコピー　Esc：閉じる", N_("Aボタン：見る　←→：ベスト／最速　Bボタン：閉じる"),
      N_("Aボタン：見る　←・→ボタン：ベスト／最速　「戻る」ボタン：閉じる")},
     {"Tab：ゴール一覧", N_("Yボタン：ゴール一覧"), N_("「ゴール」ボタン：ゴール一覧")},
+    // TRANSLATORS: the goals screen's key that opens the board's page (where the game names
+    // a board), with a pad or with the touch buttons (whose Self-destruct sends it).
+    {"B：ブラウザでランキングを開く", N_("Xボタン：ブラウザでランキングを開く"),
+     N_("「自害」ボタン：ブラウザでランキングを開く")},
 };
 const int PROMPT_TEXT_COUNT = static_cast<int>(sizeof PROMPT_TEXTS / sizeof PROMPT_TEXTS[0]);
 

@@ -1,8 +1,9 @@
 // Makes a records folder for the window's checks and the pictures: keeps each route given as
 // the player's own run, as the game does when a run reaches a goal; with --shot, also draws
-// the goals screen over the title as the window shows it, in the language --lang names.
+// the goals screen over the title as the window shows it, in the language --lang names (with
+// --board, as a game that names a board shows it).
 //
-//   tegularis_make_records [--lang ja|en] [--shot FILE.png] DIR ROUTE...
+//   tegularis_make_records [--lang ja|en] [--shot FILE.png [--board]] DIR ROUTE...
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -21,18 +22,24 @@
 
 int main(int argc, char** argv) {
     std::string shot;
+    bool board = false;
     int i = 1;
-    for (; i + 1 < argc && std::string_view(argv[i]).starts_with("--"); i += 2) {
+    while (i + 1 < argc && std::string_view(argv[i]).starts_with("--")) {
         const std::string_view option = argv[i];
-        if (option == "--lang" && set_text_language(argv[i + 1])) continue;
-        if (option == "--shot") {
+        if (option == "--board") {
+            board = true;
+            ++i;
+        } else if (option == "--lang" && set_text_language(argv[i + 1])) {
+            i += 2;
+        } else if (option == "--shot") {
             shot = argv[i + 1];
-            continue;
+            i += 2;
+        } else {
+            break;
         }
-        break;
     }
     if (argc - i < 2 || std::string_view(argv[i]).starts_with("--")) {
-        std::fprintf(stderr, "usage: tegularis_make_records [--lang ja|en] [--shot FILE.png] DIR ROUTE...\n");
+        std::fprintf(stderr, "usage: tegularis_make_records [--lang ja|en] [--shot FILE.png [--board]] DIR ROUTE...\n");
         return 2;
     }
     platform_start();
@@ -56,7 +63,9 @@ int main(int argc, char** argv) {
     headless_record_draws(true);
     title_draw();
     overlay_open_goals();
-    goals_screen_draw(GoalsScreen{}, *keeper_records());
+    GoalsScreen screen;
+    screen.board = board;
+    goals_screen_draw(screen, *keeper_records());
     if (!write_frame_png(headless_draws(), shot, error)) {
         std::fprintf(stderr, "tegularis_make_records: %s\n", error.c_str());
         return 1;

@@ -234,7 +234,8 @@ std::vector<Screen> every_screen() {
         screens.push_back({"result of goal " + std::to_string(goal), s, true});
     }
     // The goals screen (which covers the picture under it): no goal found, every goal found,
-    // the note of a copied code; and its key under the result of the player's own run.
+    // the note of a copied code, with a board named; and its key under the result of the
+    // player's own run.
     s = initial_game_state();
     screens.push_back({"goals screen, nothing found", s, false, [] {
                            static const Records none([](const Script&, RunFigures&) { return false; });
@@ -245,6 +246,26 @@ std::vector<Screen> every_screen() {
                            GoalsScreen screen;
                            screen.fastest = true;
                            screen.copied = COPIED_NOTE_PASSES;
+                           goals_screen_draw(screen, twenty_goals());
+                       }});
+    // With a board named: its key's line under the others, and what came of opening its page.
+    screens.push_back({"goals screen with a board", s, false, [] {
+                           GoalsScreen screen;
+                           screen.board = true;
+                           goals_screen_draw(screen, twenty_goals());
+                       }});
+    screens.push_back({"goals screen with a board, a code copied and the page opened", s, false, [] {
+                           GoalsScreen screen;
+                           screen.board = true;
+                           screen.copied = COPIED_NOTE_PASSES;
+                           screen.opened = COPIED_NOTE_PASSES;
+                           goals_screen_draw(screen, twenty_goals());
+                       }});
+    screens.push_back({"goals screen with a board whose page could not be opened", s, false, [] {
+                           GoalsScreen screen;
+                           screen.board = true;
+                           screen.opened = COPIED_NOTE_PASSES;
+                           screen.open_failed = true;
                            goals_screen_draw(screen, twenty_goals());
                        }});
     s.scene = Result;

@@ -19,6 +19,8 @@ struct CommandCase {
     const char* watch = "";
     bool force = false;
     const char* language = "";
+    const char* board = "";
+    const char* built_board = "";  // the board the build names
 };
 
 const CommandCase COMMAND_CASES[] = {
@@ -47,6 +49,48 @@ const CommandCase COMMAND_CASES[] = {
     {"LanguageWithoutName", {"--lang"}, GameCommand::Refuse, "--lang needs a language"},
     {"LanguageTakesNoOption", {"--lang", "--version"}, GameCommand::Refuse, "--lang needs a language"},
     {"LanguageTwice", {"--lang", "ja", "--lang", "en"}, GameCommand::Refuse, "--lang may be given once"},
+    // A board: http or https, a host, printable ASCII, no query or fragment; --board over the
+    // build's; the build's own is checked as --board is, when the game is to play.
+    {"Board", {"--board", "https://board.example/"}, GameCommand::Play, "", "", "", false, "", "https://board.example/"},
+    {"BoardPlainHttpWithPort", {"--board", "HTTP://127.0.0.1:8080"}, GameCommand::Play, "", "", "", false, "",
+     "HTTP://127.0.0.1:8080"},
+    {"BoardOfTheBuild", {}, GameCommand::Play, "", "", "", false, "", "https://built.example/tegularis", "https://built.example/tegularis"},
+    {"BoardGivenOverTheBuilds", {"--board", "http://mine.example"}, GameCommand::Play, "", "", "", false, "",
+     "http://mine.example", "https://built.example/"},
+    {"BoardWithoutAddress", {"--board"}, GameCommand::Refuse, "--board needs an address"},
+    {"BoardEmpty", {"--board", ""}, GameCommand::Refuse, "--board needs an address"},
+    {"BoardTakesNoOption", {"--board", "--lang"}, GameCommand::Refuse, "--board needs an address"},
+    {"BoardTwice", {"--board", "http://a.example", "--board", "http://b.example"}, GameCommand::Refuse,
+     "--board may be given once"},
+    {"BoardOtherScheme", {"--board", "ftp://board.example/"}, GameCommand::Refuse,
+     "--board ftp://board.example/: a board's address begins with http:// or https://"},
+    {"BoardNoScheme", {"--board", "board.example"}, GameCommand::Refuse,
+     "--board board.example: a board's address begins with http:// or https://"},
+    {"BoardJavascript", {"--board", "javascript:alert(1)"}, GameCommand::Refuse,
+     "--board javascript:alert(1): a board's address begins with http:// or https://"},
+    {"BoardNoHost", {"--board", "https://"}, GameCommand::Refuse, "--board https://: a board's address names a host"},
+    {"BoardNoHostButAPath", {"--board", "http:///board"}, GameCommand::Refuse,
+     "--board http:///board: a board's address names a host"},
+    {"BoardSpace", {"--board", "https://board.example/a b"}, GameCommand::Refuse,
+     "--board https://board.example/a b: a board's address has no spaces or control characters, and only ASCII (%XX "
+     "for the rest)"},
+    {"BoardControl", {"--board", "https://board.example/\n--watch"}, GameCommand::Refuse,
+     "--board https://board.example/\\x0a--watch: a board's address has no spaces or control characters, and only "
+     "ASCII (%XX for the rest)"},
+    {"BoardNotAscii", {"--board", "https://ボード.example/"}, GameCommand::Refuse,
+     "--board https://ボード.example/: a board's address has no spaces or control characters, and only ASCII (%XX for "
+     "the rest)"},
+    {"BoardFragment", {"--board", "https://board.example/#top"}, GameCommand::Refuse,
+     "--board https://board.example/#top: a board's address has no query (?) or fragment (#)"},
+    {"BoardQuery", {"--board", "https://board.example/?x=1"}, GameCommand::Refuse,
+     "--board https://board.example/?x=1: a board's address has no query (?) or fragment (#)"},
+    {"BadBoardOfTheBuild", {}, GameCommand::Refuse,
+     "the board this game was built to name, https://built.example/#x, will not do: a board's address has no query "
+     "(?) or fragment (#); give one with --board URL",
+     "", "", false, "", "", "https://built.example/#x"},
+    {"BadBoardOfTheBuildLeavesHelp", {"--help"}, GameCommand::ShowHelp, "", "", "", false, "", "", "ftp://x"},
+    {"BadBoardOfTheBuildGivesWayToBoard", {"--board", "http://mine.example"}, GameCommand::Play, "", "", "", false, "",
+     "http://mine.example", "ftp://x"},
 };
 
 class CommandLineTest : public testing::TestWithParam<CommandCase> {};
@@ -55,7 +99,7 @@ TEST_P(CommandLineTest, Parses) {
     const CommandCase& c = GetParam();
     std::vector<const char*> argv{"tegularis"};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
-    const GameCommand command = parse_game_command(static_cast<int>(argv.size()), argv.data());
+    const GameCommand command = parse_game_command(static_cast<int>(argv.size()), argv.data(), c.built_board);
     EXPECT_EQ(command.action, c.action);
     EXPECT_EQ(command.error, c.error);
     if (c.action != GameCommand::Play) return;
@@ -63,6 +107,7 @@ TEST_P(CommandLineTest, Parses) {
     EXPECT_EQ(command.watch_path, c.watch);
     EXPECT_EQ(command.force, c.force);
     EXPECT_EQ(command.language, c.language);
+    EXPECT_EQ(command.board_url, c.board);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CommandLineTest, testing::ValuesIn(COMMAND_CASES),

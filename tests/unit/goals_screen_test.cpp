@@ -8,9 +8,11 @@
 #include <filesystem>
 
 #include "../scratch_dir.h"
+#include "goals/goals_screen.h"
 #include "test_support.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "session/run_code.h"
 #include "shell/keeper.h"
 #include "shell/main_loop.h"
 #include "shell/overlay.h"
@@ -223,6 +225,77 @@ TEST_F(GoalsScreenTest, CCopiesTheCodeOfTheRunUnderTheCursorAndSaysSo) {
     EXPECT_EQ(shared_goal, 0);
     EXPECT_EQ(shared_run.passes(), 67u);
     EXPECT_TRUE(drawn("コードをコピーしました"));
+}
+
+// Where a text is drawn, or -1,-1 when it is not.
+std::pair<int, int> drawn_at(const std::string& text) {
+    for (const DrawCall& c : headless_draws())
+        if (c.kind == DrawCall::Text && c.text == text) return {c.x1, c.y1};
+    return {-1, -1};
+}
+
+constexpr const char* KEYS_HINT = "Enter：見る　←→：ベスト／最速　C：コードをコピー　Esc：閉じる";
+constexpr const char* BOARD_HINT = "B：ブラウザでランキングを開く";
+
+std::string code_of(const Script& run) { return run_code(run); }
+std::string no_code(const Script&) { return ""; }
+
+TEST_F(GoalsScreenTest, WithoutABoardNothingOfItShowsAndNoKeyOpensAnything) {
+    play_route();
+    press(KEY_TAB);
+    EXPECT_EQ(drawn_at(KEYS_HINT), std::make_pair(36, 440));
+    EXPECT_FALSE(drawn(BOARD_HINT));
+    for (int key : {KEY_B, KEY_G}) press(key);
+    EXPECT_EQ(headless_opened_url(), "");
+    EXPECT_TRUE(overlay_goals_open());
+    EXPECT_FALSE(drawn("ブラウザでランキングを開きました"));
+}
+
+TEST_F(GoalsScreenTest, BOrThePadsXOpensTheBoardsPageForTheRunUnderTheCursorAndAnUnfoundGoalNothing) {
+    overlay_set_board("https://board.example/tegularis//", code_of);
+    play_route();
+    const std::string code = run_code(keeper_records()->goal(0).best->script);
+    ASSERT_FALSE(code.empty());
+    press(KEY_TAB);
+    EXPECT_EQ(drawn_at(KEYS_HINT), std::make_pair(36, 430));
+    EXPECT_EQ(drawn_at(BOARD_HINT), std::make_pair(36, 450));
+
+    press(KEY_DOWN);
+    press(KEY_B);  // goal 1, not found
+    EXPECT_EQ(headless_opened_url(), "");
+    EXPECT_TRUE(drawn(BOARD_HINT));
+
+    press(KEY_UP);
+    press(KEY_B);
+    EXPECT_EQ(headless_opened_url(), "https://board.example/tegularis/#send=" + code + "&goal=0");
+    // The screen draws over the picture it holds: each look is at one pass's drawing.
+    headless_clear_draws();
+    pass();
+    EXPECT_TRUE(drawn("ブラウザでランキングを開きました"));
+    EXPECT_FALSE(drawn(BOARD_HINT));
+    EXPECT_TRUE(overlay_goals_open());
+    for (int n = 0; n < COPIED_NOTE_PASSES; ++n) pass();
+    headless_clear_draws();
+    pass();
+    EXPECT_TRUE(drawn(BOARD_HINT));
+    EXPECT_FALSE(drawn("ブラウザでランキングを開きました"));
+
+    // The pad's X arrives as G; the fastest run is goal 0's only run too.
+    headless_reset();
+    ASSERT_TRUE(game_start());
+    headless_record_draws(true);
+    press(KEY_RIGHT);
+    press(KEY_G);
+    EXPECT_EQ(headless_opened_url(), "https://board.example/tegularis/#send=" + code + "&goal=0");
+}
+
+TEST_F(GoalsScreenTest, ARunThatCannotTravelAsACodeOpensNothingAndSaysSo) {
+    overlay_set_board("http://127.0.0.1:8080", no_code);
+    play_route();
+    press(KEY_TAB);
+    press(KEY_B);
+    EXPECT_EQ(headless_opened_url(), "");
+    EXPECT_TRUE(drawn("ブラウザを開けませんでした"));
 }
 
 }  // namespace

@@ -7,10 +7,10 @@ import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { readFile, rm } from 'node:fs/promises';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { after, afterEach, before, test } from 'node:test';
 import {
-  closeBrowser, dist, feed, holdAtStart, launchBrowser, nativeReplay, openPage, root, run, scriptPasses, tempDir,
-  untilInGame, waitForPasses,
+  closeBrowser, dist, feed, holdAtStart, launchBrowser, nativeReplay, openPage, root, run, scriptPasses, startServer,
+  tempDir, untilInGame, waitForPasses,
 } from './lib.mjs';
 
 const RESULT = 5;
@@ -29,17 +29,30 @@ before(async () => {
       const listening = /^listening on (http:\/\/\S+\/)\n/.exec(out);
       if (listening) resolve(listening[1]);
     });
+    boardProcess.on('error', reject);
     boardProcess.on('exit', (code) => reject(new Error(`tegularis-board ended (${code}) before it listened`)));
   });
 });
 
+// Each check's players leave with it (the board takes 32 connections from one address).
+afterEach(async () => {
+  for (const browser of browsers.splice(0)) await closeBrowser(browser);
+});
+
 after(async () => {
-  for (const browser of browsers) await closeBrowser(browser);
   if (boardProcess) {
     boardProcess.kill('SIGTERM');
     await new Promise((resolve) => boardProcess.exitCode !== null ? resolve() : boardProcess.on('exit', resolve));
   }
   if (boardData) await rm(boardData, { recursive: true, force: true });
+});
+
+const keptFiles = (page) => page.evaluate(async () => {
+  const files = [];
+  for (const name of await caches.keys()) {
+    for (const request of await (await caches.open(name)).keys()) files.push(new URL(request.url).pathname.slice(1));
+  }
+  return files.sort();
 });
 
 // A player: a browser with a profile (and so a store) of its own.
@@ -194,4 +207,79 @@ test('a run handed over in the address is offered and sent only on the player\'s
   // Sent, it leaves the address, and the button goes with it.
   assert.equal(await page.evaluate(() => location.hash), '');
   assert.equal(await page.$eval('#send', (b) => b.hidden), true);
+});
+
+test('in the goals screen, the kept run under the cursor is sent, and the line is in Japanese', async () => {
+  const played = await playGoal0(await player(), 19);
+  // The run kept, the page opened again: the goals screen from the title.
+  await played.waitForFunction(() => new Promise((resolve) => {
+    indexedDB.open('tegularis').onsuccess = (event) => {
+      const db = event.target.result;
+      const keys = db.transaction('records').objectStore('records').getAllKeys();
+      keys.onsuccess = () => {
+        db.close();
+        resolve(keys.result.some((key) => key.startsWith('goal-00-')));
+      };
+    };
+  }));
+  const page = await openPage(played.browser(), `${boardUrl}?lang=ja`, `(${holdAtStart})(1e9)`);
+  await played.close();
+  await waitForPasses(page, 2);
+  await untilInGame(page, () => Module._tegularis_goals_found() === 1);
+  await page.click('#goals');
+  await untilInGame(page, () => Module._tegularis_goals_open() === 1);
+  assert.equal(await page.$eval('#send', (b) => b.textContent), 'ランキングに送る');
+  await send(page, 'エリカ');
+  assert.match(await lineMatching(page, /^スコア/), /^スコア 5 人中 \d 位、タイム 5 人中 \d 位$/);
+  const entry = (await boardOf('api/goals/0?limit=100')).entries.find((e) => e.name === 'エリカ');
+  assert.ok(entry);
+  assert.equal(entry.play_frames, 73);
+});
+
+test('started again offline, a board\'s page still sends, once online; the service worker never answers the board', async () => {
+  const browser = await player();
+  const first = await openPage(browser, `${boardUrl}?lang=en`, `(${holdAtStart})(1e9)`);
+  await waitForPasses(first, 2);
+  await first.evaluate(() => navigator.serviceWorker.ready);
+  // The board's part of the page is kept once asked for.
+  await first.waitForFunction(async () => (await caches.keys()).length === 1 &&
+    (await (await caches.open((await caches.keys())[0])).match('page-board.js')) !== undefined);
+  await first.close();
+  // Offline from the start: the page from the cache, the board as it was found.
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument(`(${holdAtStart})(0)`);
+  await page.setOfflineMode(true);
+  await page.goto(`${boardUrl}?lang=en`, { waitUntil: 'load' });
+  assert.equal(await page.evaluate(() => !!navigator.serviceWorker.controller), true);
+  const passes = scriptPasses(await route(22));
+  await feed(page, passes, passes.length + 1);
+  await waitForPasses(page, passes.length + 1);
+  // Nothing of the board comes from the cache.
+  const asked = await page.evaluate(() => fetch('api/goals').then((r) => `answered ${r.status}`, () => 'not reached'));
+  assert.equal(asked, 'not reached');
+  await send(page, 'Frank');
+  await lineMatching(page, /can't be reached/);
+  assert.equal(await waitingRuns(page), 1);
+  await page.setOfflineMode(false);
+  await lineMatching(page, /^Rank/);
+  assert.ok((await boardOf('api/goals/0?limit=100')).entries.some((e) => e.name === 'Frank'));
+});
+
+test('a page without a board loads nothing of it, asks no board and keeps nothing of it', async () => {
+  const { server, url } = await startServer();
+  const browser = await player();
+  try {
+    const page = await openPage(browser, `${url}?lang=en`, `(${holdAtStart})(1e9)`);
+    await waitForPasses(page, 2);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.waitForFunction(async () => (await caches.keys()).length === 1);
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    const files = await keptFiles(page);
+    assert.ok(files.includes('page.js') && !files.includes('page-board.js'), files.join(' '));
+    assert.deepEqual(page.requests.filter((r) => /page-board\.js|\/api\//.test(r)), []);
+    assert.equal(await page.$('#send'), null);
+    assert.deepEqual(page.errors, []);
+  } finally {
+    server.close();
+  }
 });

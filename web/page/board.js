@@ -17,21 +17,26 @@ const shared = self.tegularisBoardShared || (self.tegularisBoardShared = { found
 async function lookForBoard() {
   const here = new URL('./', location.href).href;
   if (location.protocol === 'http:' || location.protocol === 'https:') {
-    let answered = false;
-    try {
-      const response = await fetch(new URL('api/goals', here), { cache: 'no-store', headers: { Accept: 'application/json' } });
-      answered = true;
-      const body = response.ok ? await response.json() : null;
-      if (body && Array.isArray(body.goals)) {
-        try { localStorage.setItem(HERE_KEY, here); } catch { /* found again next time */ }
-        return here;
-      }
-    } catch { /* not reached, or not a board's answer */ }
     let remembered = null;
     try { remembered = localStorage.getItem(HERE_KEY); } catch { /* none */ }
+    let marked = null;  // null: not reached
+    try {
+      // A board marks the page's files it serves; only then is its API asked (elsewhere
+      // that would be a request answered 404, an error in the console, at every start).
+      marked = (await fetch(here, { method: 'HEAD', cache: 'no-store' })).headers.has('Tegularis-Board');
+      if (marked) {
+        const response = await fetch(new URL('api/goals', here), { cache: 'no-store', headers: { Accept: 'application/json' } });
+        const body = response.ok ? await response.json() : null;
+        if (body && Array.isArray(body.goals)) {
+          try { localStorage.setItem(HERE_KEY, here); } catch { /* found again next time */ }
+          return here;
+        }
+      }
+    } catch { /* not reached, or not a board's answer */ }
+    // Offline, or its API not answering for now, the board found here before is the board
+    // (what waits for it goes once it answers).
+    if (remembered === here && marked !== false) return here;
     if (remembered === here) {
-      // Offline, the board here is still the board (what waits goes once it is back).
-      if (!answered) return here;
       try { localStorage.removeItem(HERE_KEY); } catch { /* asked again next time */ }
     }
   }
@@ -93,9 +98,10 @@ export async function inStore(mode, use) {
   }
 }
 
-const isIdentity = (value) => value && typeof value.name === 'string' && typeof value.key === 'string';
+const isIdentity = (value) => value && typeof value.name === 'string' && value.name !== '' && typeof value.key === 'string';
 
-// The player's name and key on the board, or null before the first send.
+// The player's name and key on the board, or null before the first send (or while the
+// name the board refused waits for another).
 export async function loadIdentity() {
   const value = await inStore('readonly', (store) => store.get(IDENTITY));
   return isIdentity(value) ? { name: value.name, key: value.key } : null;

@@ -9,10 +9,11 @@
 // again cannot mend is said once and the run dropped.
 import { boardChanged, boardFetch, findBoard, IDENTITY, inStore, newKey, saveIdentity } from './board.js';
 
-const WAITING = 'board/waiting/';     // + an id: { board, run, name, key, after }
+const WAITING = 'board/waiting/';     // + an id: { board, run, name, key, after, tries }
 const FINAL = new Set([400, 403, 409, 413, 422]);
 const AGAIN_MS = 60000;               // when the board says nothing better: a minute
-const UNREACHED_MS = 10000;           // the board not reached, the browser online
+const UNREACHED_MS = 10000;           // the board not reached, the browser online: at first
+const UNREACHED_MAX_MS = 600000;      // and at most
 const LINE_MS = 12000;                // how long a line stays
 
 let page;            // what the page lends: text, showInLanguage, runs, canvas
@@ -89,7 +90,8 @@ function build() {
     #board-name div { display: flex; gap: 8px; justify-content: flex-end; }
     #board-name button { min-height: 32px; min-width: 48px; padding: 0 10px; border: 1px solid #666;
                          border-radius: 4px; background: #222; color: #ddd; font: 14px sans-serif; cursor: pointer; }
-    body.touch #board-name button, body.touch #board-name input { min-height: 48px; }`;
+    body.touch #board-name button, body.touch #board-name input { min-height: 48px; }
+    body.touch #board-said { top: 8px; bottom: auto; }`;
   document.head.append(style);
 
   page.showInLanguage(() => {
@@ -185,31 +187,39 @@ async function answered(entry) {
 async function sendOne(id, waiting) {
   let response;
   try {
+    // Its body as plain text: a simple request, which a board at another address takes
+    // without a preflight (it answers none).
     response = await boardFetch('api/runs', {
       method: 'POST',
-      headers: { 'Content-Type': 'application/json' },
       body: JSON.stringify({ run: waiting.run, name: waiting.name, key: waiting.key }),
     });
   } catch {
     if (fresh.delete(id)) say(() => page.text('sendLater'));
-    waiting.after = Date.now() + UNREACHED_MS;  // not reached: once online, or a little later
+    // Not reached: once online, or later, and later each time it is not.
+    waiting.tries = (waiting.tries || 0) + 1;
+    waiting.after = Date.now() + Math.min(UNREACHED_MS * 2 ** (waiting.tries - 1), UNREACHED_MAX_MS);
     await inStore('readwrite', (store) => store.put(waiting, id));
     return false;
   }
   fresh.delete(id);
   let body = null;
   try { body = await response.json(); } catch { /* not the board's JSON */ }
+  const kept = await storedIdentity();
+  const ours = kept && kept.name === waiting.name && kept.key === waiting.key;
   if (response.status === 200 || response.status === 201) {
-    await inStore('readwrite', (store) => store.delete(id));
+    await inStore('readwrite', (store) => {
+      store.delete(id);
+      if (ours && !kept.taken) store.put({ ...kept, taken: true }, IDENTITY);  // the name is ours on the board
+    });
     if (body) answered(body);
     return true;
   }
   if (FINAL.has(response.status)) {
     await inStore('readwrite', (store) => store.delete(id));
-    // The name is another player's (or not a name at all): the next send asks again.
-    if (response.status === 403 || response.status === 400) {
-      const kept = await storedIdentity();
-      if (kept && kept.name === waiting.name && kept.key === waiting.key) await saveIdentity({ name: '', key: kept.key });
+    // The name is another player's, or (never taken yet) not a name the board takes: the
+    // next send asks for one again, with the same key.
+    if (ours && (response.status === 403 || (response.status === 400 && !kept.taken))) {
+      await saveIdentity({ name: '', key: kept.key });
     }
     const sentence = body && typeof body.error === 'string' ? body.error : `HTTP ${response.status}`;
     say(() => page.text('refused', { why: sentence }));
@@ -249,7 +259,7 @@ async function sendWaiting() {
       }
       // What still waits goes when it may (the 'online' event sends it sooner).
       clearTimeout(timer);
-      if (next !== Infinity) timer = setTimeout(sendWaiting, Math.max(1000, Math.min(next - Date.now(), AGAIN_MS)));
+      if (next !== Infinity) timer = setTimeout(sendWaiting, Math.max(1000, Math.min(next - Date.now(), UNREACHED_MAX_MS)));
     } while (again);
   } catch (error) {
     console.error(`tegularis: runs for the board cannot be kept in this browser (${error && error.message || error})`);

@@ -144,3 +144,8 @@ export function keepOffline() {
   if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
   navigator.serviceWorker.register('sw.js').catch(() => { /* the page still plays, just not offline */ });
 }
+// A file the service worker keeps only once the page has needed it (the board's part).
+export function keepAlso(file) {
+  if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
+  navigator.serviceWorker.ready.then((registration) => registration.active.postMessage({ keep: file }), () => {});
+}

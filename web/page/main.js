@@ -13,7 +13,7 @@ import { findBoard } from './board.js';
 import { control } from './control.js';
 import { tellKeyLabels } from './keys.js';
 import { placeBeside, relayout } from './layout.js';
-import { keepOffline, script, startLoading } from './loading.js';
+import { keepAlso, keepOffline, script, startLoading } from './loading.js';
 import { boardRuns, gameStarted, heardBadRun, heardGoals, heardGoalsOpen, heardResultCode, share, watchRun } from './records.js';
 import { fail, language, note, say, showInLanguage, switchLanguage, text } from './texts.js';
 
@@ -70,6 +70,9 @@ function heardFromGame(event) {
     heardGoalsOpen(event.open);
   } else if (event.event === 'share') {
     share(event.code);
+  } else if (event.event === 'openUrl') {
+    // The board's page for a run (the game's --board), in a tab that cannot reach this one.
+    if (/^https?:\/\//i.test(String(event.url))) window.open(String(event.url), '_blank', 'noopener');
   } else if (event.event === 'ended') {
     say(() => text('ended'));
   } else if (event.event === 'failed') {
@@ -80,7 +83,9 @@ function heardFromGame(event) {
 // With a board to send runs to, its part of the page comes (page-board.js); without
 // one, nothing of it.
 findBoard().then((board) => board && script('page-board.js')).then((loaded) => {
-  if (loaded) self.tegularisBoardPage.start({ text, showInLanguage, canvas, runs: boardRuns, control, placeBeside, watchRun });
+  if (!loaded) return;
+  self.tegularisBoardPage.start({ text, showInLanguage, canvas, runs: boardRuns, control, placeBeside, watchRun });
+  keepAlso('page-board.js');
 }).catch((error) => console.error(`tegularis: the board's part of the page did not start (${error && error.message || error})`));
 
 relayout();
