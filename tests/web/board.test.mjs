@@ -71,8 +71,8 @@ async function route(wait) {
 }
 
 // The board's page, goal 0 played there by keys up to its result screen.
-async function playGoal0(browser, wait, hash = '') {
-  const page = await openPage(browser, `${boardUrl}?lang=en${hash}`, `(${holdAtStart})(0)`);
+async function playGoal0(browser, wait, extra = '') {
+  const page = await openPage(browser, `${boardUrl}?lang=en`, `(${holdAtStart})(0); ${extra}`);
   const passes = scriptPasses(await route(wait));
   await feed(page, passes, passes.length + 1);
   await waitForPasses(page, passes.length + 1);
@@ -263,6 +263,14 @@ test('started again offline, a board\'s page still sends, once online; the servi
   await page.setOfflineMode(false);
   await lineMatching(page, /^Rank/);
   assert.ok((await boardOf('api/goals/0?limit=100')).entries.some((e) => e.name === 'Frank'));
+});
+
+test('a browser that gives the page no store still sends, the run waiting in the page\'s memory', async () => {
+  const page = await playGoal0(await player(), 24, 'Object.defineProperty(window, "indexedDB", { value: undefined });');
+  await send(page, 'Grace');
+  assert.match(await lineMatching(page, /^Rank/), /^Rank \d+ of \d+ by score/);
+  assert.ok((await boardOf('api/goals/0?limit=100')).entries.some((e) => e.name === 'Grace'));
+  assert.deepEqual(page.errors, []);
 });
 
 test('a page without a board loads nothing of it, asks no board and keeps nothing of it', async () => {

@@ -316,8 +316,8 @@ test('the page\'s catalogue has every text in every language, each with the same
       assert.deepEqual(places(texts[name]), places(catalogue.en[name]), `${language} ${name}`);
     }
   }
-  // Every name the page's script asks for is there.
-  const script = await readFile(join(dist, 'web', 'page.js'), 'utf8');
+  // Every name the page's scripts ask for is there (the board's part's too).
+  const script = (await Promise.all(['page.js', 'page-board.js'].map((file) => readFile(join(dist, 'web', file), 'utf8')))).join('\n');
   const asked = [...script.matchAll(/\btext(?:In)?\((?:"en", )?"(\w+)"/g)].map((m) => m[1])
     .filter((name) => !Object.hasOwn(catalogue, name));  // textIn("en", name): a language
   assert.ok(asked.length > 20, `the page's script asks for ${asked.length} texts by name`);

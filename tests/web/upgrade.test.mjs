@@ -18,12 +18,15 @@ import {
 const previous = process.env.TEGULARIS_PREVIOUS_PAGE || '';
 const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
 
-// The release a built page's service worker keeps, and the SHA-256 of each of its files.
+// The release a built page's service worker keeps, and the SHA-256 of each of the files
+// it keeps at once (not those it keeps only once a page has needed them: the board's part).
 async function releaseOf(folder) {
   const worker = await readFile(join(folder, 'sw.js'), 'utf8');
   const release = worker.match(/^const RELEASE = '([^']+)';$/m)[1];
   const list = worker.match(/^const FILES = \{(.*)\};$/m)[1];
-  const files = Object.fromEntries([...list.matchAll(/'([^']+)': '([0-9a-f]{64})'/g)].map((m) => [m[1], m[2]]));
+  const later = (worker.match(/^const LATER = new Set\(\[(.*)\]\);$/m) || ['', ''])[1];
+  const files = Object.fromEntries([...list.matchAll(/'([^']+)': '([0-9a-f]{64})'/g)]
+    .filter((m) => !later.includes(`'${m[1]}'`)).map((m) => [m[1], m[2]]));
   return { release, files, index: await readFile(join(folder, 'index.html')) };
 }
 

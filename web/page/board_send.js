@@ -7,7 +7,7 @@
 // page is online, at the latest on the page's next start); the board answers a run it
 // already has with the same entry, so sending twice is harmless. A refusal that sending
 // again cannot mend is said once and the run dropped.
-import { boardChanged, boardFetch, findBoard, IDENTITY, inStore, newKey, saveIdentity } from './board.js';
+import { boardChanged, boardFetch, findBoard, IDENTITY, inStore, newKey } from './board.js';
 
 const WAITING = 'board/waiting/';     // + an id: { board, run, name, key, after, tries }
 const FINAL = new Set([400, 403, 409, 413, 422]);
@@ -20,21 +20,44 @@ let page;            // what the page lends: text, showInLanguage, runs, canvas
 let board = null;
 let button, line, form, field;
 let resultCode = '', goalsOpen = false;
-let offered = null;  // { code, goal } from the address, until sent
+let offered = '';    // the run's code from the address, until sent
+
+// --- where runs and the name wait --------------------------------------------------
+// The records store, or, in a browser that gives the page none (some private windows),
+// this page's memory, for as long as it is open.
+const memory = new Map();
+const memoryStore = {
+  get: (key) => ({ result: memory.get(key) }),
+  put: (value, key) => ({ result: memory.set(key, value) && key }),
+  delete: (key) => ({ result: memory.delete(key) && undefined }),
+  getAllKeys: (range) => ({ result: [...memory.keys()].filter((key) => range.includes(key)).sort() }),
+};
+let noStore = false;
+async function kept(mode, use) {
+  if (!noStore) {
+    try {
+      return await inStore(mode, use);
+    } catch (error) {
+      noStore = true;
+      console.error(`tegularis: runs for the board wait only while this page is open (${error && error.message || error})`);
+    }
+  }
+  const request = use(memoryStore);
+  return request ? request.result : undefined;
+}
+const keepIdentity = (identity) => kept('readwrite', (store) => store.put(identity, IDENTITY));
 
 // --- the run to send --------------------------------------------------------------------
 const SEND_MARK = '#send=';
+// (What follows the code, '&goal=N', is for the board view.)
 function offeredRun() {
-  if (!location.hash.startsWith(SEND_MARK)) return null;
-  const [code, ...rest] = location.hash.slice(SEND_MARK.length).split('&');
-  let run = code;
-  try { run = decodeURIComponent(code).trim(); } catch { /* as it stands */ }
-  const goal = rest.map((part) => /^goal=(\d+)$/.exec(part)).find(Boolean);
-  return run ? { code: run, goal: goal ? Number(goal[1]) : null } : null;
+  if (!location.hash.startsWith(SEND_MARK)) return '';
+  const code = location.hash.slice(SEND_MARK.length).split('&')[0];
+  try { return decodeURIComponent(code).trim(); } catch { return code; }
 }
 // The address the window opened, once its run is sent: the page without it.
 function forgetOffer() {
-  offered = null;
+  offered = '';
   if (!location.hash.startsWith(SEND_MARK)) return;
   try { history.replaceState(history.state, '', location.pathname + location.search); } catch { /* a sandboxed frame */ }
 }
@@ -135,13 +158,13 @@ function closeForm(identity) {
 // (another player's) is asked for again, the key kept.
 async function named(name) {
   if (!name) return;
-  const kept = await storedIdentity();
-  const identity = { name, key: kept && kept.key ? kept.key : newKey() };
-  await saveIdentity(identity);
+  const before = await storedIdentity();
+  const identity = { name, key: before && before.key ? before.key : newKey() };
+  await keepIdentity(identity);
   closeForm(identity);
 }
 async function storedIdentity() {
-  const value = await inStore('readonly', (store) => store.get(IDENTITY));
+  const value = await kept('readonly', (store) => store.get(IDENTITY));
   return value && typeof value.key === 'string' ? value : null;
 }
 
@@ -149,7 +172,7 @@ async function storedIdentity() {
 function codeToSend() {
   if (resultCode) return Promise.resolve(resultCode);
   if (goalsOpen) return page.runs.keptRun();  // the run under the goals screen's cursor
-  return Promise.resolve(offered ? offered.code : '');
+  return Promise.resolve(offered);
 }
 async function sendChosen() {
   const fromOffer = !resultCode && !goalsOpen;
@@ -159,18 +182,18 @@ async function sendChosen() {
   if (!identity || !identity.name) identity = await askName();
   if (!identity) return;
   const id = `${WAITING}${Date.now()}-${Math.random().toString(36).slice(2, 10)}`;
-  await inStore('readwrite', (store) => store.put({ board, run, name: identity.name, key: identity.key, after: 0 }, id));
+  await kept('readwrite', (store) => store.put({ board, run, name: identity.name, key: identity.key, after: 0 }, id));
   if (fromOffer) forgetOffer();
   showButton();
   fresh.add(id);
-  say(() => page.text(navigator.onLine ? 'sending' : 'sendLater'), true);
+  say(() => (navigator.onLine ? page.text('sending') : page.text('sendLater')), true);
   page.canvas.focus();
   sendWaiting();
 }
 
 const rankLine = (entry, players) => () => {
   const values = { score: entry.rank.score, time: entry.rank.time, players };
-  return page.text(players ? 'ranked' : 'rankedAlone', values);
+  return players ? page.text('ranked', values) : page.text('rankedAlone', values);
 };
 async function answered(entry) {
   // How many play that goal, for the line.
@@ -198,28 +221,28 @@ async function sendOne(id, waiting) {
     // Not reached: once online, or later, and later each time it is not.
     waiting.tries = (waiting.tries || 0) + 1;
     waiting.after = Date.now() + Math.min(UNREACHED_MS * 2 ** (waiting.tries - 1), UNREACHED_MAX_MS);
-    await inStore('readwrite', (store) => store.put(waiting, id));
+    await kept('readwrite', (store) => store.put(waiting, id));
     return false;
   }
   fresh.delete(id);
   let body = null;
   try { body = await response.json(); } catch { /* not the board's JSON */ }
-  const kept = await storedIdentity();
-  const ours = kept && kept.name === waiting.name && kept.key === waiting.key;
+  const identity = await storedIdentity();
+  const ours = identity && identity.name === waiting.name && identity.key === waiting.key;
   if (response.status === 200 || response.status === 201) {
-    await inStore('readwrite', (store) => {
+    await kept('readwrite', (store) => {
       store.delete(id);
-      if (ours && !kept.taken) store.put({ ...kept, taken: true }, IDENTITY);  // the name is ours on the board
+      if (ours && !identity.taken) store.put({ ...identity, taken: true }, IDENTITY);  // the name is ours on the board
     });
     if (body) answered(body);
     return true;
   }
   if (FINAL.has(response.status)) {
-    await inStore('readwrite', (store) => store.delete(id));
+    await kept('readwrite', (store) => store.delete(id));
     // The name is another player's, or (never taken yet) not a name the board takes: the
     // next send asks for one again, with the same key.
-    if (ours && (response.status === 403 || (response.status === 400 && !kept.taken))) {
-      await saveIdentity({ name: '', key: kept.key });
+    if (ours && (response.status === 403 || (response.status === 400 && !identity.taken))) {
+      await keepIdentity({ name: '', key: identity.key });
     }
     const sentence = body && typeof body.error === 'string' ? body.error : `HTTP ${response.status}`;
     say(() => page.text('refused', { why: sentence }));
@@ -229,7 +252,7 @@ async function sendOne(id, waiting) {
   say(() => page.text('sendLater'));
   const seconds = Number(response.headers.get('Retry-After'));
   waiting.after = Date.now() + (seconds > 0 ? seconds * 1000 : AGAIN_MS);
-  await inStore('readwrite', (store) => store.put(waiting, id));
+  await kept('readwrite', (store) => store.put(waiting, id));
   return false;
 }
 
@@ -246,10 +269,10 @@ async function sendWaiting() {
     do {
       again = false;
       if (!navigator.onLine) break;  // the 'online' event sends what waits
-      const ids = await inStore('readonly', (store) => store.getAllKeys(IDBKeyRange.bound(WAITING, WAITING + '\uffff')));
+      const ids = await kept('readonly', (store) => store.getAllKeys(IDBKeyRange.bound(WAITING, WAITING + '\uffff')));
       let next = Infinity;
       for (const id of ids) {
-        const waiting = await inStore('readonly', (store) => store.get(id));
+        const waiting = await kept('readonly', (store) => store.get(id));
         if (!waiting || waiting.board !== board) continue;
         if (waiting.after > Date.now()) {
           next = Math.min(next, waiting.after);
@@ -262,7 +285,7 @@ async function sendWaiting() {
       if (next !== Infinity) timer = setTimeout(sendWaiting, Math.max(1000, Math.min(next - Date.now(), UNREACHED_MAX_MS)));
     } while (again);
   } catch (error) {
-    console.error(`tegularis: runs for the board cannot be kept in this browser (${error && error.message || error})`);
+    console.error(`tegularis: runs for the board did not go (${error && error.message || error})`);
   } finally {
     sending = false;
   }

@@ -9,7 +9,7 @@
 // what the game tells the page.
 'use strict';
 
-import { findBoard } from './board.js';
+import { findBoard } from './board_find.js';
 import { control } from './control.js';
 import { tellKeyLabels } from './keys.js';
 import { placeBeside, relayout } from './layout.js';
