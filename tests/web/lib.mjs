@@ -327,3 +327,42 @@ export async function canvasPicture(page) {
 export function spawnDetached(program, args) {
   return spawn(program, args, { stdio: ['ignore', 'pipe', 'pipe'] });
 }
+
+// --- the board ------------------------------------------------------------------------
+
+export const boardProgram = process.env.TEGULARIS_BOARD ||
+  join(root, 'build', 'test', 'board', 'tegularis-board');
+
+// A real tegularis-board on a free port of 127.0.0.1, in a folder of its own, serving the
+// page built in dist/web: { url (ending in '/'), stop() }. `args`: more of its options.
+export async function startBoard(args = []) {
+  const data = await tempDir();
+  const child = spawn(boardProgram, ['--listen', '127.0.0.1:0', '--data', data, '--page', join(dist, 'web'), ...args],
+    { stdio: ['ignore', 'pipe', 'inherit'] });
+  const url = await new Promise((resolve, reject) => {
+    let said = '';
+    child.stdout.on('data', (chunk) => {
+      said += chunk;
+      const line = said.match(/^listening on (http:\/\/\S+\/)\n/);
+      if (line) resolve(line[1]);
+    });
+    child.on('exit', (code, signal) => reject(new Error(`tegularis-board stopped (${code ?? signal}) before it listened`)));
+  });
+  const stop = async () => {
+    if (child.exitCode === null && child.signalCode === null) {
+      const exited = new Promise((resolve) => child.on('exit', resolve));
+      child.kill('SIGTERM');
+      await exited;
+    }
+    await rm(data, { recursive: true, force: true });
+  };
+  return { url, stop };
+}
+
+// Sends a run (a script's text or a code) to the board under a name and key: { status, body }.
+export async function sendRun(board, run, name, key) {
+  const response = await fetch(new URL('api/runs', board), {
+    method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ run, name, key }),
+  });
+  return { status: response.status, body: await response.json() };
+}
