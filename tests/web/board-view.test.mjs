@@ -10,8 +10,8 @@ import { readFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import {
-  canvasPicture, closeBrowser, differingPixels, holdAtStart, inGame, launchBrowser, linuxShot, nativeReplay, root, run,
-  scriptPasses, sendRun, startBoard, untilInGame, waitForPasses,
+  closeBrowser, holdAtStart, inGame, launchBrowser, nativeReplay, openPanel, root, rowsIn, run, scriptPasses, sendRun,
+  startBoard, untilInGame, waitForPasses, watchTop,
 } from './lib.mjs';
 
 const RESULT = 5;
@@ -82,9 +82,6 @@ const shownRows = (page) => page.$$eval('#board-table tbody tr', (rows) => rows.
   own: row.classList.contains('own') && row.getAttribute('aria-current') === 'true',
 })));
 const names = async (page) => (await shownRows(page)).map((row) => row.cells[1].replace(/ \(.*\)$/, ''));
-// Until the board's rows are in (the panel says nothing more while they load).
-const rowsIn = (page, count) => page.waitForFunction((count) => document.querySelectorAll('#board-table tbody tr').length === count &&
-  document.getElementById('board-status').hidden, {}, count);
 
 test('a goal\'s board by score and by time: the player\'s own row marked, more rows on request', async () => {
   const context = await browser.createBrowserContext();
@@ -196,21 +193,14 @@ test('Watch on the top entry plays its run from the title to its result screen, 
   const context = await browser.createBrowserContext();
   try {
     // Every document of the tab is held at the run's last picture (presented a pass later).
-    const page = await open(context, { width: 640, height: 480, deviceScaleFactor: 1 }, { allow: passes + 1 });
-    await page.click('#board-open');
-    await rowsIn(page, 20);
+    const page = await openPanel(context, board.url, 20, passes + 1);
     // The panel is beside the picture, which is fitted into the rest.
     const [canvasBox, panelBox] = await page.evaluate(() => ['canvas', 'board'].map((id) => {
       const r = document.getElementById(id).getBoundingClientRect();
       return { left: r.left, right: r.right, top: r.top, bottom: r.bottom };
     }));
     assert.ok(canvasBox.right <= panelBox.left + 0.01 && canvasBox.right > canvasBox.left, JSON.stringify([canvasBox, panelBox]));
-    await page.evaluate(() => { window.before = true; });
-    await page.click('#board-table tbody tr:first-child button');
-    await page.waitForFunction(() => window.before === undefined && document.readyState === 'complete', { timeout: 30000 });
-    await waitForPasses(page, passes + 1);
-    assert.deepEqual(await inGame(page, () => [Module._tegularis_scene(), Module._tegularis_goal()]), [RESULT, 0]);
-    assert.equal(differingPixels(await canvasPicture(page), await linuxShot(top, passes)), 0);
+    assert.equal(await watchTop(page, top), 0);
     // Watched, not played: nothing of it kept.
     assert.equal(await inGame(page, () => Module._tegularis_goals_found()), 0);
     assert.deepEqual(page.errors, []);
