@@ -91,7 +91,7 @@ test('a goal\'s board by score and by time: the player\'s own row marked, more r
     await rowsIn(page, 20);
     assert.deepEqual(await page.$$eval('#board-table th', (cells) => cells.map((c) => c.textContent)),
       ['順位', '名前', '総合スコア', '評価', 'クリアタイム', '日付', '再生']);
-    assert.equal(await page.$eval('#board-caption', (c) => c.textContent), 'F チュートリアルで満足できる人:25 人');
+    assert.equal(await page.$eval('#board-caption', (c) => c.textContent), 'F チュートリアルで満足できる人：25 人');
     assert.deepEqual(await names(page), BY_SCORE.slice(0, 20));
     let rows = await shownRows(page);
     assert.deepEqual(rows.map((row) => row.cells[0]), Array.from({ length: 20 }, (_, i) => String(i + 1)));
