@@ -303,25 +303,44 @@ async function padRunsTheSquare(page) {
   assert.ok(await travel(DPAD_RIGHT, 0) > 0, 'the pad plugged in again did not run the square');
 }
 
-test('the page\'s catalogue has every text in every language, each with the same places to fill', async () => {
-  const catalogue = JSON.parse(await readFile(join(root, 'po', 'page.json'), 'utf8'));
+test('the page\'s catalogues have every text in every language, each with the same places to fill', async () => {
+  // The page's own and its board's part's, which the board's part adds to the page's.
+  const catalogues = await Promise.all(['page.json', 'page-board.json'].map(async (file) =>
+    [file, JSON.parse(await readFile(join(root, 'po', file), 'utf8'))]));
   const places = (line) => [...line.matchAll(/\{(\w+)\}/g)].map((m) => m[1]).sort();
-  assert.deepEqual(Object.keys(catalogue).sort(), ['en', 'ja']);
-  const names = Object.keys(catalogue.en).sort();
-  for (const [language, texts] of Object.entries(catalogue)) {
-    assert.deepEqual(Object.keys(texts).sort(), names, language);
-    for (const name of names) {
-      assert.equal(typeof texts[name], 'string', `${language} ${name}`);
-      assert.ok(texts[name].trim() !== '', `${language} ${name} is empty`);
-      assert.deepEqual(places(texts[name]), places(catalogue.en[name]), `${language} ${name}`);
+  for (const [file, catalogue] of catalogues) {
+    assert.deepEqual(Object.keys(catalogue).sort(), ['en', 'ja'], file);
+    const names = Object.keys(catalogue.en).sort();
+    for (const [language, texts] of Object.entries(catalogue)) {
+      assert.deepEqual(Object.keys(texts).sort(), names, `${file} ${language}`);
+      for (const name of names) {
+        assert.equal(typeof texts[name], 'string', `${file} ${language} ${name}`);
+        assert.ok(texts[name].trim() !== '', `${file} ${language} ${name} is empty`);
+        assert.deepEqual(places(texts[name]), places(catalogue.en[name]), `${file} ${language} ${name}`);
+      }
     }
   }
-  // Every name the page's scripts ask for is there (the board's part's too).
-  const script = (await Promise.all(['page.js', 'page-board.js'].map((file) => readFile(join(dist, 'web', file), 'utf8')))).join('\n');
-  const asked = [...script.matchAll(/\btext(?:In)?\((?:"en", )?"(\w+)"/g)].map((m) => m[1])
-    .filter((name) => !Object.hasOwn(catalogue, name));  // textIn("en", name): a language
-  assert.ok(asked.length > 20, `the page's script asks for ${asked.length} texts by name`);
-  for (const name of asked) assert.ok(Object.hasOwn(catalogue.en, name), `the page asks for ${name}`);
+  // A name in both would be the board's text in one and the page's in the other.
+  const [[, page], [, board]] = catalogues;
+  for (const name of Object.keys(board.en)) assert.ok(!Object.hasOwn(page.en, name), `${name} is in both catalogues`);
+  // Every name the page's scripts ask for is there: the page's own in its catalogue, the
+  // board's part's in either (the page's lines, such as storeClosed, are the board's too).
+  const script = (file) => readFile(join(dist, 'web', file), 'utf8');
+  const asked = (source) => [...source.matchAll(/\btext(?:In)?\((?:"en", )?"(\w+)"/g)].map((m) => m[1])
+    .filter((name) => name !== 'en' && name !== 'ja');  // textIn("en", name): a language
+  const pageAsks = asked(await script('page.js'));
+  const boardAsks = asked(await script('page-board.js'));
+  assert.ok(pageAsks.length > 10, `page.js asks for ${pageAsks.length} texts by name`);
+  assert.ok(boardAsks.length > 20, `page-board.js asks for ${boardAsks.length} texts by name`);
+  for (const name of pageAsks) assert.ok(Object.hasOwn(page.en, name), `page.js asks for ${name}`);
+  for (const name of boardAsks) {
+    assert.ok(Object.hasOwn(board.en, name) || Object.hasOwn(page.en, name), `page-board.js asks for ${name}`);
+  }
+  // The board's table's headers, named in the page's markup, are the board's texts.
+  const html = await readFile(join(root, 'web', 'index.html'), 'utf8');
+  const headers = [...html.matchAll(/data-text="(\w+)"/g)].map((m) => m[1]);
+  assert.ok(headers.length > 0, 'the board\'s table names no headers');
+  for (const name of headers) assert.ok(Object.hasOwn(board.en, name), `the board's table asks for ${name}`);
 });
 
 test('a page whose font, game or loader cannot load says so in one line', async () => {

@@ -15,7 +15,7 @@ import { tellKeyLabels } from './keys.js';
 import { placeBeside, relayout } from './layout.js';
 import { keepAlso, keepOffline, script, startLoading } from './loading.js';
 import { boardRuns, gameStarted, heardBadRun, heardGoals, heardGoalsOpen, heardResultCode, share, watchRun } from './records.js';
-import { fail, language, note, say, showInLanguage, switchLanguage, text } from './texts.js';
+import { addTexts, fail, language, note, say, showInLanguage, switchLanguage, text } from './texts.js';
 
 const canvas = document.getElementById('canvas');
 const loading = document.getElementById('loading');
@@ -84,7 +84,7 @@ function heardFromGame(event) {
 // one, nothing of it.
 findBoard().then((board) => board && script('page-board.js')).then((loaded) => {
   if (!loaded) return;
-  self.tegularisBoardPage.start({ text, showInLanguage, canvas, runs: boardRuns, control, placeBeside, watchRun });
+  self.tegularisBoardPage.start({ text, addTexts, showInLanguage, canvas, runs: boardRuns, control, placeBeside, watchRun });
   keepAlso('page-board.js');
 }).catch((error) => console.error(`tegularis: the board's part of the page did not start (${error && error.message || error})`));
 

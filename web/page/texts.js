@@ -1,6 +1,7 @@
-// The page's own words: its catalogue (po/page.json, beside the game's), the language the
-// page speaks (Japanese or English: the address, then the player's last choice, then the
-// browser's languages) and the one line on the page that says what the page has to say.
+// The page's own words: its catalogue (po/page.json, beside the game's; the board's part of
+// the page brings its own, po/page-board.json, and adds it), the language the page speaks
+// (Japanese or English: the address, then the player's last choice, then the browser's
+// languages) and the one line on the page that says what the page has to say.
 import catalogue from '../../po/page.json';
 
 const LANGUAGE_KEY = 'tegularis-language';
@@ -26,6 +27,11 @@ export function textIn(lang, name, values = {}) {
   return catalogue[lang][name].replace(/\{(\w+)\}/g, (_, key) => String(values[key]));
 }
 export const text = (name, values) => textIn(language, name, values);
+
+// More texts by name, in every language the page speaks (a catalogue as po/page.json is).
+export function addTexts(more) {
+  for (const lang of Object.keys(catalogue)) Object.assign(catalogue[lang], more[lang]);
+}
 
 const listeners = [];
 // `show` runs now and whenever the language changes: it puts the texts where they go.
