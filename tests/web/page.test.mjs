@@ -336,9 +336,8 @@ test('the page\'s catalogues have every text in every language, each with the sa
   for (const name of boardAsks) {
     assert.ok(Object.hasOwn(board.en, name) || Object.hasOwn(page.en, name), `page-board.js asks for ${name}`);
   }
-  // The board's table's headers, named in the page's markup, are the board's texts.
-  const html = await readFile(join(root, 'web', 'index.html'), 'utf8');
-  const headers = [...html.matchAll(/data-text="(\w+)"/g)].map((m) => m[1]);
+  // The board's table's headers, named in its markup, are the board's texts.
+  const headers = [...(await script('page-board.js')).matchAll(/data-text="(\w+)"/g)].map((m) => m[1]);
   assert.ok(headers.length > 0, 'the board\'s table names no headers');
   for (const name of headers) assert.ok(Object.hasOwn(board.en, name), `the board's table asks for ${name}`);
 });

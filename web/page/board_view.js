@@ -8,6 +8,7 @@
 // It is part of the board's own script, loaded once a board is found: what it uses of the
 // page (its texts, the game's keys, the layout, watching a run) the page lends it at the
 // start (startBoardView), so that the page keeps one of each.
+import './board_panel.js';  // first: the panel this module finds by its ids
 import { boardFetch, loadIdentity, onBoardChange, saveIdentity } from './board.js';
 import { GOAL_COUNT } from 'tegularis-numbers';
 import { GOAL_TITLES, SCORE_BANDS, SECONDS } from 'tegularis-board-texts';
