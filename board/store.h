@@ -71,7 +71,7 @@ struct Ranks {
 struct AddResult {
     AddOutcome outcome = AddOutcome::Added;
     Entry entry;  // Added / AlreadyThere: the entry as stored
-    Ranks ranks;  // Added / AlreadyThere: after the batch's commit
+    Ranks ranks;  // Added / AlreadyThere: left to the caller (ranks(), once committed)
 };
 
 enum class BoardOrder {
