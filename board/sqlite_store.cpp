@@ -6,12 +6,10 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
-#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -22,11 +20,6 @@ namespace {
 constexpr int BUSY_TIMEOUT_MS = 5000;
 constexpr const char* DATABASE_FILE = "board.sqlite3";
 constexpr std::size_t KEPT_PAGES = 256;  // board pages a connection keeps between commits
-// The write-ahead log is copied into the database once it holds this many pages (SQLite's
-// own default), on a thread of its own so that no commit waits for it; past the second
-// figure, the writer copies it itself.
-constexpr int CHECKPOINT_PAGES = 1000;
-constexpr int CHECKPOINT_PAGES_AT_MOST = 16 * CHECKPOINT_PAGES;
 
 bool transient_code(int code) {
     const int primary = code & 0xFF;
@@ -263,19 +256,6 @@ public:
             for (const std::string_view statement : BOARD_SCHEMA_V1) run(db, statement);
         }
         t.commit();
-        checkpointing_ = std::make_unique<Connection>(path_, true);
-        checkpointer_ = std::thread([this] { checkpoints(); });
-        sqlite3_wal_hook(db.db(), &SqliteStore::committed, this);  // in place of SQLite's own checkpoints
-    }
-
-    ~SqliteStore() override {
-        sqlite3_wal_hook(writer_.db(), nullptr, nullptr);
-        {
-            std::lock_guard lock(checkpoint_mutex_);
-            closing_ = true;
-        }
-        checkpoint_wanted_.notify_one();
-        checkpointer_.join();
     }
 
     std::vector<AddResult> add_entries(const std::vector<NewEntry>& batch) override {
@@ -503,42 +483,8 @@ private:
         return result;
     }
 
-    // After each commit, on the writer's thread.
-    static int committed(void* context, sqlite3* db, const char*, int pages) {
-        auto* store = static_cast<SqliteStore*>(context);
-        if (pages >= CHECKPOINT_PAGES_AT_MOST) {
-            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-        } else if (pages >= CHECKPOINT_PAGES) {
-            {
-                std::lock_guard lock(store->checkpoint_mutex_);
-                store->checkpoint_due_ = true;
-            }
-            store->checkpoint_wanted_.notify_one();
-        }
-        return SQLITE_OK;
-    }
-
-    // A failed checkpoint is left to the next one: the log keeps every commit until then.
-    void checkpoints() {
-        for (;;) {
-            {
-                std::unique_lock lock(checkpoint_mutex_);
-                checkpoint_wanted_.wait(lock, [this] { return closing_ || checkpoint_due_; });
-                if (closing_) return;
-                checkpoint_due_ = false;
-            }
-            sqlite3_wal_checkpoint_v2(checkpointing_->db(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-        }
-    }
-
     std::string path_;
     Connection writer_;
-    std::unique_ptr<Connection> checkpointing_;
-    std::mutex checkpoint_mutex_;
-    std::condition_variable checkpoint_wanted_;
-    bool checkpoint_due_ = false;
-    bool closing_ = false;
-    std::thread checkpointer_;
     std::mutex write_mutex_;
     std::mutex pool_mutex_;
     std::vector<std::unique_ptr<Connection>> pool_;
