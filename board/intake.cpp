@@ -121,30 +121,39 @@ void EntryWriter::work() {
 
 void EntryWriter::answer() {
     for (;;) {
-        Committed batch;
+        std::deque<Committed> batches;
         {
             std::unique_lock lock(answer_mutex_);
             answer_ready_.wait(lock, [this] { return writer_done_ || !committed_.empty(); });
             if (committed_.empty()) return;
-            batch = std::move(committed_.front());
-            committed_.pop_front();
+            batches.swap(committed_);
         }
-        if (batch.error) {
-            for (const Done& done : batch.done) done(nullptr, &*batch.error);
-            continue;
+        // Every batch committed so far made durable at once, while the writer goes on.
+        std::optional<StoreError> unflushed;
+        try {
+            store_.make_durable();
+        } catch (const StoreError& error) {
+            unflushed = error;
         }
-        // Ranked once committed, so that the ranks count the whole batch.
-        for (std::size_t i = 0; i < batch.done.size(); ++i) {
-            AddResult& result = batch.results[i];
-            if (result.outcome == AddOutcome::Added || result.outcome == AddOutcome::AlreadyThere) {
-                try {
-                    result.ranks = store_.ranks(result.entry);
-                } catch (const StoreError& error) {
-                    batch.done[i](nullptr, &error);
-                    continue;
-                }
+        for (Committed& batch : batches) {
+            if (!batch.error && unflushed) batch.error = unflushed;
+            if (batch.error) {
+                for (const Done& done : batch.done) done(nullptr, &*batch.error);
+                continue;
             }
-            batch.done[i](&result, nullptr);
+            // Ranked once committed, so that the ranks count the whole batch.
+            for (std::size_t i = 0; i < batch.done.size(); ++i) {
+                AddResult& result = batch.results[i];
+                if (result.outcome == AddOutcome::Added || result.outcome == AddOutcome::AlreadyThere) {
+                    try {
+                        result.ranks = store_.ranks(result.entry);
+                    } catch (const StoreError& error) {
+                        batch.done[i](nullptr, &error);
+                        continue;
+                    }
+                }
+                batch.done[i](&result, nullptr);
+            }
         }
     }
 }

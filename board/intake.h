@@ -33,8 +33,9 @@ private:
 
 // Group commit: every entry waiting when the store is free goes into the next transaction,
 // and each is answered only once that transaction is on disk. The writer's thread does
-// nothing but the transactions: a second thread ranks the committed entries and answers,
-// while the writer is already on the next batch.
+// nothing but the transactions: a second thread makes the committed batches durable (one
+// flush for all that wait), ranks their entries and answers, while the writer is already
+// on the next batch.
 class EntryWriter {
 public:
     // `result` (with its ranks) is null and `error` set when the batch's transaction failed,

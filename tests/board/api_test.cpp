@@ -27,6 +27,7 @@ public:
     std::atomic<Mode> mode{Mode::Sound};
 
     std::vector<AddResult> add_entries(const std::vector<NewEntry>& batch) override { return check(), store_->add_entries(batch); }
+    void make_durable() override { check(), store_->make_durable(); }
     Ranks ranks(const Entry& entry) override { return check(), store_->ranks(entry); }
     BoardPage board(int goal_id, BoardOrder order, int offset, int limit) override {
         return check(), store_->board(goal_id, order, offset, limit);
