@@ -137,22 +137,12 @@ void EntryWriter::answer() {
         }
         for (Committed& batch : batches) {
             if (!batch.error && unflushed) batch.error = unflushed;
-            if (batch.error) {
-                for (const Done& done : batch.done) done(nullptr, &*batch.error);
-                continue;
-            }
-            // Ranked once committed, so that the ranks count the whole batch.
             for (std::size_t i = 0; i < batch.done.size(); ++i) {
-                AddResult& result = batch.results[i];
-                if (result.outcome == AddOutcome::Added || result.outcome == AddOutcome::AlreadyThere) {
-                    try {
-                        result.ranks = store_.ranks(result.entry);
-                    } catch (const StoreError& error) {
-                        batch.done[i](nullptr, &error);
-                        continue;
-                    }
+                if (batch.error) {
+                    batch.done[i](nullptr, &*batch.error);
+                } else {
+                    batch.done[i](&batch.results[i], nullptr);
                 }
-                batch.done[i](&result, nullptr);
             }
         }
     }

@@ -34,22 +34,21 @@ private:
 // Group commit: every entry waiting when the store is free goes into the next transaction,
 // and each is answered only once that transaction is on disk. The writer's thread does
 // nothing but the transactions: a second thread makes the committed batches durable (one
-// flush for all that wait), ranks their entries and answers, while the writer is already
-// on the next batch.
+// flush for all that wait) and answers, while the writer is already on the next batch.
 class EntryWriter {
 public:
-    // `result` (with its ranks) is null and `error` set when the batch's transaction failed,
-    // or when the entry, committed, could not be ranked (sent again, it is found there).
+    // `result` is null and `error` set when the batch's transaction failed or could not be
+    // flushed.
     using Done = std::function<void(const AddResult* result, const StoreError* error)>;
 
     explicit EntryWriter(Store& store, std::size_t max_batch = 512);
     ~EntryWriter();  // commits and answers what waits, then stops
-    // Takes the entry; `done` is called on the writer's thread. created_us is set here,
+    // Takes the entry; `done` is called on the answering thread. created_us is set here,
     // rising through the batch, so that a tie goes to the entry that came first.
     void add(NewEntry entry, Done done);
 
 private:
-    // A committed batch (or its error), waiting to be ranked and answered.
+    // A committed batch (or its error), waiting to be flushed and answered.
     struct Committed {
         std::vector<Done> done;
         std::vector<AddResult> results;

@@ -326,6 +326,10 @@ public:
                 c.exec(LOCK_KEYS, {locks});
                 std::vector<AddResult> results(batch.size());
                 for (std::size_t i = 0; i < batch.size(); ++i) results[i] = add_one(c, batch[i]);
+                for (AddResult& r : results) {
+                    if (r.outcome == AddOutcome::Added || r.outcome == AddOutcome::AlreadyThere)
+                        r.ranks = ranks_in(c, r.entry);
+                }
                 committing = true;
                 c.command("COMMIT", "to commit");
                 return results;

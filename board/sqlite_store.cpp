@@ -2,8 +2,8 @@
 // unhide), a small pool of read-only connections for the boards, all on one WAL file.
 #include "board/sqlite_store.h"
 
-#include <sqlite3.h>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -274,6 +274,9 @@ public:
         Transaction t(db);
         std::vector<AddResult> results(batch.size());
         for (std::size_t i = 0; i < batch.size(); ++i) results[i] = add_one(db, batch[i]);
+        for (AddResult& r : results) {
+            if (r.outcome == AddOutcome::Added || r.outcome == AddOutcome::AlreadyThere) r.ranks = ranks_in(db, r.entry);
+        }
         t.commit();
         return results;
     }

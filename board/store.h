@@ -71,7 +71,7 @@ struct Ranks {
 struct AddResult {
     AddOutcome outcome = AddOutcome::Added;
     Entry entry;  // Added / AlreadyThere: the entry as stored
-    Ranks ranks;  // Added / AlreadyThere: left to the caller (ranks(), once committed)
+    Ranks ranks;  // Added / AlreadyThere: after the batch's commit
 };
 
 enum class BoardOrder {
@@ -119,9 +119,9 @@ public:
     virtual ~Store() = default;
 
     // Puts a batch of proven entries into the board in one transaction (group commit) and
-    // returns once it is committed (durable after make_durable()), a result for each in the
-    // batch's order. Entries of one
-    // batch are taken in order: the second of two with the same run sees the first.
+    // returns once it is committed (durable once make_durable() returns), a result for each
+    // in the batch's order. Entries of one batch are taken in order: the second of two with
+    // the same run sees the first.
     // A name that shares either key with a player is that player's (with both, the one whose
     // name_key it shares): taken when their key is another, else the entry is theirs. A name
     // that shares neither is a new player's, taken by the entry's key.

@@ -106,9 +106,9 @@ TEST_P(BoardStore, OutcomesOfAnAdd) {
     EXPECT_EQ(results[2].outcome, AddOutcome::OtherName);
     EXPECT_EQ(results[3].outcome, AddOutcome::NameTaken);
     EXPECT_EQ(results[4].outcome, AddOutcome::Added);
-    EXPECT_EQ(store->ranks(results[0].entry).score, 1);
-    EXPECT_EQ(store->ranks(results[4].entry).score, 2);  // behind ada's run of the same batch
-    EXPECT_EQ(store->ranks(results[4].entry).time, 1);
+    EXPECT_EQ(results[0].ranks.score, 1);
+    EXPECT_EQ(results[4].ranks.score, 2);  // ranked after the whole batch
+    EXPECT_EQ(results[4].ranks.time, 1);
     const std::optional<Entry> stored = store->entry(results[0].entry.id);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->code, "tgr1:run1");
