@@ -107,7 +107,6 @@ Reply ok(json body, int status = 200) {
     Reply reply;
     reply.status = status;
     reply.body = dump(body);
-    reply.cors = true;
     return reply;
 }
 
@@ -239,8 +238,7 @@ Reply BoardApi::answer(std::string_view method, std::string_view path, const Que
             BoardPage page = store_.board(std::get<0>(key), order, std::get<2>(key), std::get<3>(key));
             store_sound();
             Reply reply;
-            reply.cors = true;
-            {
+                    {
                 std::lock_guard lock(answers_mutex_);
                 const auto given = page_answers_.find(key);
                 if (given != page_answers_.end() && given->second.first == page) {

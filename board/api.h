@@ -32,7 +32,6 @@ struct Reply {
     std::string body;  // JSON
     int retry_after = 0;  // seconds; 0 = no Retry-After
     std::string allow;    // 405: the methods the path takes
-    bool cors = false;    // a read other origins may make
 };
 
 struct BoardOptions {

@@ -90,7 +90,10 @@ MHD_Result send_reply(MHD_Connection* connection, const Reply& reply) {
         if (reply.retry_after > 0)
             MHD_add_response_header(r, MHD_HTTP_HEADER_RETRY_AFTER, std::to_string(reply.retry_after).c_str());
         if (!reply.allow.empty()) MHD_add_response_header(r, MHD_HTTP_HEADER_ALLOW, reply.allow.c_str());
-        if (reply.cors) MHD_add_response_header(r, MHD_HTTP_HEADER_ACCESS_CONTROL_ALLOW_ORIGIN, "*");
+        // Any page may use the board: its answers, refusals and Retry-After included, are
+        // readable from every origin (no cookie or other credential is ever asked for).
+        MHD_add_response_header(r, MHD_HTTP_HEADER_ACCESS_CONTROL_ALLOW_ORIGIN, "*");
+        MHD_add_response_header(r, MHD_HTTP_HEADER_ACCESS_CONTROL_EXPOSE_HEADERS, MHD_HTTP_HEADER_RETRY_AFTER);
     });
 }
 

@@ -47,12 +47,6 @@ constexpr Goal GOALS[] = {
 };
 static_assert(std::size(GOALS) == 20, "one row per goal id 0-19");
 
-struct ScoreBand {
-    int lowest;
-    int highest;
-    const char* text;
-};
-
 // From the lowest score up. Exactly 0 has a band of its own inside the "E" range, which
 // therefore takes two rows.
 constexpr ScoreBand SCORE_BANDS[] = {
@@ -117,6 +111,8 @@ const char* goal_title(int goal_id) {
     if (goal_id < 0 || goal_id >= static_cast<int>(std::size(GOALS))) return nullptr;
     return GOALS[goal_id].title;
 }
+
+std::span<const ScoreBand> score_bands() { return SCORE_BANDS; }
 
 const char* score_band(int total_score) {
     for (const ScoreBand& band : SCORE_BANDS) {

@@ -151,6 +151,9 @@ expect "the second" 400 "" POST /api/runs '[]'
 expect "the third" 429 "Too many runs from this address this minute; send it again later." POST /api/runs '[]'
 headers=$(curl -s -D - -o /dev/null -X POST --data-binary '[]' "$base/api/runs")
 grep -qi '^retry-after: [0-9]' <<<"$headers" || fail "no Retry-After on a 429: $headers"
+# A page of another origin reads a refusal and its Retry-After too, so it can wait and send again.
+grep -qi '^access-control-allow-origin: \*' <<<"$headers" || fail "no CORS on a refusal: $headers"
+grep -qi '^access-control-expose-headers: retry-after' <<<"$headers" || fail "Retry-After hidden from other origins: $headers"
 expect "reads are not counted" 200 "" GET /api/goals/0
 kill -TERM "$pid"
 wait "$pid" || fail "the second board's exit status after SIGTERM: $?"

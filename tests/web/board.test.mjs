@@ -4,34 +4,18 @@
 // a run sent offline that goes once the page is online, and a run handed over in the
 // address that waits for the player's click.
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
-import { readFile, rm } from 'node:fs/promises';
-import { join } from 'node:path';
 import { after, afterEach, before, test } from 'node:test';
 import {
-  closeBrowser, dist, feed, holdAtStart, launchBrowser, nativeReplay, openPage, root, run, scriptPasses, startServer,
-  tempDir, untilInGame, waitForPasses,
+  boardSaid, closeBrowser, feed, goal0Route, holdAtStart, launchBrowser, nativeReplay, openPage,
+  playGoal0 as playGoalOnBoard, run, scriptPasses, sendFromPage, startBoard, startServer, untilInGame, waitForPasses,
 } from './lib.mjs';
 
-const RESULT = 5;
-const boardProgram = process.env.TEGULARIS_BOARD || join(root, 'build', 'test', 'board', 'tegularis-board');
-let boardProcess, boardData, boardUrl;
+let board, boardUrl;
 const browsers = [];
 
 before(async () => {
-  boardData = await tempDir();
-  boardProcess = spawn(boardProgram, ['--listen', '127.0.0.1:0', '--data', boardData, '--page', join(dist, 'web'),
-    '--rate', '1000'], { stdio: ['ignore', 'pipe', 'inherit'] });
-  boardUrl = await new Promise((resolve, reject) => {
-    let out = '';
-    boardProcess.stdout.on('data', (chunk) => {
-      out += chunk;
-      const listening = /^listening on (http:\/\/\S+\/)\n/.exec(out);
-      if (listening) resolve(listening[1]);
-    });
-    boardProcess.on('error', reject);
-    boardProcess.on('exit', (code) => reject(new Error(`tegularis-board ended (${code}) before it listened`)));
-  });
+  board = await startBoard(['--rate', '1000']);
+  boardUrl = board.url;
 });
 
 // Each check's players leave with it (the board takes 32 connections from one address).
@@ -40,11 +24,7 @@ afterEach(async () => {
 });
 
 after(async () => {
-  if (boardProcess) {
-    boardProcess.kill('SIGTERM');
-    await new Promise((resolve) => boardProcess.exitCode !== null ? resolve() : boardProcess.on('exit', resolve));
-  }
-  if (boardData) await rm(boardData, { recursive: true, force: true });
+  if (board) await board.stop();
 });
 
 const keptFiles = (page) => page.evaluate(async () => {
@@ -62,43 +42,8 @@ async function player() {
   return browser;
 }
 
-// Goal 0's route, its start held for `wait` passes (each wait a run of its own; 12 is the
-// route as it stands, the longer the slower).
-async function route(wait) {
-  const text = (await readFile(join(root, 'routes', 'goal-00.txt'), 'utf8')).replace(/^12 \.$/m, `${wait} .`);
-  assert.match(text, new RegExp(`^${wait} \\.$`, 'm'));
-  return text;
-}
-
 // The board's page, goal 0 played there by keys up to its result screen.
-async function playGoal0(browser, wait, extra = '') {
-  const page = await openPage(browser, `${boardUrl}?lang=en`, `(${holdAtStart})(0); ${extra}`);
-  const passes = scriptPasses(await route(wait));
-  await feed(page, passes, passes.length + 1);
-  await waitForPasses(page, passes.length + 1);
-  await untilInGame(page, (result) => Module._tegularis_scene() === result && Module._tegularis_goal() === 0, RESULT);
-  return page;
-}
-
-const line = (page) => page.$eval('#board-said', (p) => (p.hidden ? '' : p.textContent));
-async function lineMatching(page, pattern, timeout = 20000) {
-  await page.waitForFunction((source) => {
-    const said = document.getElementById('board-said');
-    return said && !said.hidden && new RegExp(source).test(said.textContent);
-  }, { timeout }, pattern.source);
-  return line(page);
-}
-
-// Send to board, with the name typed into the form when it asks.
-async function send(page, name) {
-  await page.waitForSelector('#send:not([hidden])');
-  await page.click('#send');
-  if (name !== undefined) {
-    await page.waitForSelector('#board-name:not([hidden])');
-    await page.type('#board-name-field', name);
-    await page.keyboard.press('Enter');
-  }
-}
+const playGoal0 = (browser, wait, extra) => playGoalOnBoard(browser, boardUrl, wait, extra);
 
 const boardOf = async (path) => (await fetch(new URL(path, boardUrl))).json();
 const waitingRuns = (page) => page.evaluate(() => new Promise((resolve, reject) => {
@@ -124,7 +69,7 @@ test('two players send goal 0: ranks as the board gives them, the second one fas
   assert.match(await first.$eval('#board-name-rules', (p) => p.textContent), /1 to 16 letters/);
   await first.type('#board-name-field', 'Alice');
   await first.keyboard.press('Enter');
-  assert.equal(await lineMatching(first, /^Rank/), 'Rank 1 of 1 by score, 1 of 1 by time');
+  assert.equal(await boardSaid(first, /^Rank/), 'Rank 1 of 1 by score, 1 of 1 by time');
   const entries = (await boardOf('api/goals/0?by=time')).entries;
   assert.deepEqual(entries.map((e) => [e.rank, e.name, e.play_frames]), [[1, 'Alice', 84]]);
   // The name and its key are kept: a key of 128 bits or more, made once.
@@ -139,38 +84,38 @@ test('two players send goal 0: ranks as the board gives them, the second one fas
 
   // A second player, faster (the same score: the earlier entry stays first by score).
   const second = await playGoal0(await player(), 12);
-  await send(second, 'Bob');
-  assert.equal(await lineMatching(second, /^Rank/), 'Rank 2 of 2 by score, 1 of 2 by time');
+  await sendFromPage(second, 'Bob');
+  assert.equal(await boardSaid(second, /^Rank/), 'Rank 2 of 2 by score, 1 of 2 by time');
 
   // The first sends again: no name asked, the board has the run already and says where it
   // stands now.
   await first.evaluate(() => { document.getElementById('board-said').hidden = true; });
-  await send(first);
-  assert.equal(await lineMatching(first, /^Rank/), 'Rank 1 of 2 by score, 2 of 2 by time');
+  await sendFromPage(first);
+  assert.equal(await boardSaid(first, /^Rank/), 'Rank 1 of 2 by score, 2 of 2 by time');
   assert.equal((await boardOf('api/goals/0?by=score')).players, 2);
   assert.equal(await waitingRuns(first), 0);
 });
 
 test('a name taken by another player and a name of markup are refused in the board\'s sentence, as text', async () => {
   const page = await playGoal0(await player(), 15);
-  await send(page, 'alice');  // Alice's, by another key (the test above)
+  await sendFromPage(page, 'alice');  // Alice's, by another key (the test above)
   // The board's own sentence for it, asked directly.
-  const code = (await run(nativeReplay, ['--link', '-'], await route(15))).stdout.toString().trim();
+  const code = (await run(nativeReplay, ['--link', '-'], await goal0Route(15))).stdout.toString().trim();
   const taken = await fetch(new URL('api/runs', boardUrl), {
     method: 'POST', body: JSON.stringify({ run: code, name: 'ALICE', key: 'k'.repeat(32) }),
   });
   assert.equal(taken.status, 403);
   const sentence = (await taken.json()).error;
-  assert.equal(await lineMatching(page, /^The board didn't take/), `The board didn't take the run: ${sentence}`);
+  assert.equal(await boardSaid(page, /^The board didn't take/), `The board didn't take the run: ${sentence}`);
 
   // Refused, the name is asked for again; markup is only text.
   await page.evaluate(() => { document.getElementById('board-said').hidden = true; });
-  await send(page, '<b>x</b>');
+  await sendFromPage(page, '<b>x</b>');
   const markup = await fetch(new URL('api/runs', boardUrl), {
     method: 'POST', body: JSON.stringify({ run: code, name: '<b>x</b>', key: 'k'.repeat(32) }),
   });
   assert.equal(markup.status, 400);
-  assert.equal(await lineMatching(page, /^The board didn't take/), `The board didn't take the run: ${(await markup.json()).error}`);
+  assert.equal(await boardSaid(page, /^The board didn't take/), `The board didn't take the run: ${(await markup.json()).error}`);
   assert.equal(await page.$$eval('#board-said *', (children) => children.length), 0);
   assert.equal((await boardOf('api/goals/0')).players, 2);
   assert.equal(await waitingRuns(page), 0);
@@ -179,30 +124,30 @@ test('a name taken by another player and a name of markup are refused in the boa
 test('a run sent offline waits in the store and reaches the board once the page is online', async () => {
   const page = await playGoal0(await player(), 16);
   await page.setOfflineMode(true);
-  await send(page, 'Carol');
-  await lineMatching(page, /can't be reached/);
+  await sendFromPage(page, 'Carol');
+  await boardSaid(page, /can't be reached/);
   assert.equal(await waitingRuns(page), 1);
   assert.equal((await boardOf('api/goals/0')).players, 2);
   await page.setOfflineMode(false);
-  assert.match(await lineMatching(page, /^Rank/), /^Rank \d of 3 by score, \d of 3 by time$/);
+  assert.match(await boardSaid(page, /^Rank/), /^Rank \d of 3 by score, \d of 3 by time$/);
   assert.ok((await boardOf('api/goals/0')).entries.some((e) => e.name === 'Carol'));
   assert.equal(await waitingRuns(page), 0);
 });
 
 test('a run handed over in the address is offered and sent only on the player\'s click', async () => {
-  const code = (await run(nativeReplay, ['--link', '-'], await route(18))).stdout.toString().trim();
+  const code = (await run(nativeReplay, ['--link', '-'], await goal0Route(18))).stdout.toString().trim();
   const browser = await player();
   const page = await openPage(browser, `${boardUrl}?lang=en#send=${encodeURIComponent(code)}&goal=0`, `(${holdAtStart})(1e9)`);
   // The game starts as usual, the run offered beside it.
   await waitForPasses(page, 10);
   await untilInGame(page, () => Module._tegularis_scene() === 0);
-  assert.match(await lineMatching(page, /ready/), /“Send to board” sends it/);
+  assert.match(await boardSaid(page, /ready/), /“Send to board” sends it/);
   await page.waitForSelector('#send:not([hidden])');
   await new Promise((resolve) => setTimeout(resolve, 2000));
   assert.equal((await boardOf('api/goals/0')).players, 3);
   assert.equal(await waitingRuns(page), 0);
-  await send(page, 'Dave');
-  assert.match(await lineMatching(page, /^Rank/), /of 4 by score/);
+  await sendFromPage(page, 'Dave');
+  assert.match(await boardSaid(page, /^Rank/), /of 4 by score/);
   assert.ok((await boardOf('api/goals/0')).entries.some((e) => e.name === 'Dave'));
   // Sent, it leaves the address, and the button goes with it.
   assert.equal(await page.evaluate(() => location.hash), '');
@@ -229,8 +174,8 @@ test('in the goals screen, the kept run under the cursor is sent, and the line i
   await page.click('#goals');
   await untilInGame(page, () => Module._tegularis_goals_open() === 1);
   assert.equal(await page.$eval('#send', (b) => b.textContent), 'ランキングに送る');
-  await send(page, 'エリカ');
-  assert.match(await lineMatching(page, /^スコア/), /^スコア 5 人中 \d 位、タイム 5 人中 \d 位$/);
+  await sendFromPage(page, 'エリカ');
+  assert.match(await boardSaid(page, /^スコア/), /^スコア 5 人中 \d 位、タイム 5 人中 \d 位$/);
   const entry = (await boardOf('api/goals/0?limit=100')).entries.find((e) => e.name === 'エリカ');
   assert.ok(entry);
   assert.equal(entry.play_frames, 73);
@@ -251,24 +196,24 @@ test('started again offline, a board\'s page still sends, once online; the servi
   await page.setOfflineMode(true);
   await page.goto(`${boardUrl}?lang=en`, { waitUntil: 'load' });
   assert.equal(await page.evaluate(() => !!navigator.serviceWorker.controller), true);
-  const passes = scriptPasses(await route(22));
+  const passes = scriptPasses(await goal0Route(22));
   await feed(page, passes, passes.length + 1);
   await waitForPasses(page, passes.length + 1);
   // Nothing of the board comes from the cache.
   const asked = await page.evaluate(() => fetch('api/goals').then((r) => `answered ${r.status}`, () => 'not reached'));
   assert.equal(asked, 'not reached');
-  await send(page, 'Frank');
-  await lineMatching(page, /can't be reached/);
+  await sendFromPage(page, 'Frank');
+  await boardSaid(page, /can't be reached/);
   assert.equal(await waitingRuns(page), 1);
   await page.setOfflineMode(false);
-  await lineMatching(page, /^Rank/);
+  await boardSaid(page, /^Rank/);
   assert.ok((await boardOf('api/goals/0?limit=100')).entries.some((e) => e.name === 'Frank'));
 });
 
 test('a browser that gives the page no store still sends, the run waiting in the page\'s memory', async () => {
   const page = await playGoal0(await player(), 24, 'Object.defineProperty(window, "indexedDB", { value: undefined });');
-  await send(page, 'Grace');
-  assert.match(await lineMatching(page, /^Rank/), /^Rank \d+ of \d+ by score/);
+  await sendFromPage(page, 'Grace');
+  assert.match(await boardSaid(page, /^Rank/), /^Rank \d+ of \d+ by score/);
   assert.ok((await boardOf('api/goals/0?limit=100')).entries.some((e) => e.name === 'Grace'));
   assert.deepEqual(page.errors, []);
 });

@@ -327,3 +327,126 @@ export async function canvasPicture(page) {
 export function spawnDetached(program, args) {
   return spawn(program, args, { stdio: ['ignore', 'pipe', 'pipe'] });
 }
+
+// --- the board ------------------------------------------------------------------------
+
+export const boardProgram = process.env.TEGULARIS_BOARD ||
+  join(root, 'build', 'test', 'board', 'tegularis-board');
+
+// A real tegularis-board on a free port of 127.0.0.1, in a folder of its own, serving the
+// page built in dist/web: { url (ending in '/'), stop() }. `args`: more of its options.
+export async function startBoard(args = []) {
+  const data = await tempDir();
+  return runBoard([boardProgram, '--listen', '127.0.0.1:0', '--data', data, '--page', join(dist, 'web'), ...args],
+    () => rm(data, { recursive: true, force: true }));
+}
+
+// A board started by its command line (it listens where the line says, and says where):
+// { url (ending in '/'), stop() }; `cleanUp` runs once it has stopped.
+export async function runBoard([program, ...args], cleanUp = async () => {}) {
+  const child = spawn(program, args, { stdio: ['ignore', 'pipe', 'inherit'] });
+  const url = await new Promise((resolve, reject) => {
+    let said = '';
+    child.stdout.on('data', (chunk) => {
+      said += chunk;
+      const line = said.match(/^listening on (http:\/\/\S+\/)\n/);
+      if (line) resolve(line[1]);
+    });
+    child.on('error', reject);
+    child.on('exit', (code, signal) => reject(new Error(`tegularis-board stopped (${code ?? signal}) before it listened`)));
+  });
+  const stop = async () => {
+    if (child.exitCode === null && child.signalCode === null) {
+      const exited = new Promise((resolve) => child.on('exit', resolve));
+      child.kill('SIGTERM');
+      await exited;
+    }
+    await cleanUp();
+  };
+  return { url, stop };
+}
+
+// Sends a run (a script's text or a code) to the board under a name and key: { status, body }.
+export async function sendRun(board, run, name, key) {
+  const response = await fetch(new URL('api/runs', board), {
+    method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ run, name, key }),
+  });
+  return { status: response.status, body: await response.json() };
+}
+
+// --- the board's page -------------------------------------------------------------------
+
+const RESULT_SCENE = 5;
+
+// Goal 0's route, its start held for `wait` passes (each wait a run of its own; 12 is the
+// route as it stands, the longer the slower).
+export async function goal0Route(wait = 12) {
+  const text = (await readFile(join(root, 'routes', 'goal-00.txt'), 'utf8')).replace(/^12 \.$/m, `${wait} .`);
+  if (!new RegExp(`^${wait} \\.$`, 'm').test(text)) throw new Error('goal 0\'s route no longer waits 12 passes');
+  return text;
+}
+
+// The board's page (at BOARD, in English), goal 0 played there by keys up to its result
+// screen; `extra` runs in the page before its scripts.
+export async function playGoal0(browser, board, wait, extra = '') {
+  const page = await openPage(browser, `${board}?lang=en`, `(${holdAtStart})(0); ${extra}`);
+  const passes = scriptPasses(await goal0Route(wait));
+  await feed(page, passes, passes.length + 1);
+  await waitForPasses(page, passes.length + 1);
+  await untilInGame(page, (result) => Module._tegularis_scene() === result && Module._tegularis_goal() === 0, RESULT_SCENE);
+  return page;
+}
+
+// What the page says of the board, once it says something PATTERN matches.
+export async function boardSaid(page, pattern, timeout = 20000) {
+  await page.waitForFunction((source) => {
+    const said = document.getElementById('board-said');
+    return said && !said.hidden && new RegExp(source).test(said.textContent);
+  }, { timeout }, pattern.source);
+  return page.$eval('#board-said', (p) => (p.hidden ? '' : p.textContent));
+}
+
+// Send to board, with the name typed into the form when it asks.
+export async function sendFromPage(page, name) {
+  await page.waitForSelector('#send:not([hidden])');
+  await page.click('#send');
+  if (name !== undefined) {
+    await page.waitForSelector('#board-name:not([hidden])');
+    await page.type('#board-name-field', name);
+    await page.keyboard.press('Enter');
+  }
+}
+
+// Until the board's panel shows COUNT rows (it says nothing more while they load).
+export const rowsIn = (page, count) => page.waitForFunction((count) =>
+  document.querySelectorAll('#board-table tbody tr').length === count &&
+  document.getElementById('board-status').hidden, {}, count);
+
+// A tab of CONTEXT at 640 x 480 on the board's page, every document of it held after pass
+// `allow`, its panel open with the board's first ROWS rows in.
+export async function openPanel(context, board, rows, allow = Infinity) {
+  const page = await context.newPage();
+  page.errors = [];
+  page.on('pageerror', (error) => page.errors.push(String(error)));
+  await page.setViewport({ width: 640, height: 480, deviceScaleFactor: 1 });
+  await page.evaluateOnNewDocument(`(${holdAtStart})(${allow})`);
+  await page.goto(`${board}?lang=ja`, { waitUntil: 'load' });
+  await page.waitForSelector('#board-open:not([hidden])');
+  await page.click('#board-open');
+  await rowsIn(page, rows);
+  return page;
+}
+
+// Watch on the panel's top entry, whose run is SCRIPT (the tab held at its last pass, as
+// openPanel(..., passes + 1) holds it): the pixels of its last picture that differ from
+// the Linux one, once the run has played to goal 0's result screen.
+export async function watchTop(page, script) {
+  const passes = scriptPasses(script).length;
+  await page.evaluate(() => { window.before = true; });
+  await page.click('#board-table tbody tr:first-child button');
+  await page.waitForFunction(() => window.before === undefined && document.readyState === 'complete', { timeout: 30000 });
+  await waitForPasses(page, passes + 1);
+  const shown = await inGame(page, () => [Module._tegularis_scene(), Module._tegularis_goal()]);
+  if (shown[0] !== RESULT_SCENE || shown[1] !== 0) throw new Error(`watched to scene ${shown[0]} of goal ${shown[1]}`);
+  return differingPixels(await canvasPicture(page), await linuxShot(script, passes));
+}

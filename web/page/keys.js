@@ -27,7 +27,12 @@ let keyPressed = false;  // a key of a keyboard's has gone down
 export const anyKeyPressed = () => keyPressed;
 
 function onKey(event) {
-  if (event.target instanceof HTMLInputElement) return;  // typed into a box (a run's link, a name), not played
+  // Typed into a box (a run's link, a name), or into a panel beside the picture that keeps
+  // its own keys (the board's): not played.
+  if (event.target instanceof HTMLInputElement || (event.target.closest && event.target.closest('[data-own-keys]'))) return;
+  // Enter or space on one of the page's buttons, focused from the keyboard, presses it.
+  if (event.target instanceof HTMLButtonElement && !event.target.closest('.pad') &&
+      ['Enter', 'NumpadEnter', 'Space'].includes(event.code)) return;
   if (event.type === 'keydown') unnote();
   const enter = event.code === 'Enter' || event.code === 'NumpadEnter';
   if (event.code === 'F11' || (enter && event.altKey)) {
@@ -58,7 +63,7 @@ export function sendKey(code, down) {
 // A click or tap on the picture or the black around it gives the game the keys.
 document.addEventListener('pointerdown', (event) => {
   unnote();
-  if (!event.target.closest('button, input')) canvas.focus();
+  if (!event.target.closest('button, input, [data-own-keys]')) canvas.focus();
 });
 
 // The labels of the keys the game names (Z, X, G) on the player's keyboard layout.

@@ -46,12 +46,44 @@ function placePicture(left, top, width, height, fit) {
     `scale(${pictureW / SCREEN_WIDTH / ratio}, ${pictureH / SCREEN_HEIGHT / ratio})`;
   canvas.style.visibility = 'visible';
 }
+// A panel open beside the picture (the board's), or null. It takes the right of a wide
+// page, where the touch controls and the page's buttons would be, and the lower part of an
+// upright one; the picture, fitted where it must, keeps the rest, whole and uncovered.
+const PANEL_MAX = 480;   // CSS pixels of the panel's width at most on a wide page
+const PANEL_MIN = 320;   // and at least, where the page has that much
+let panel = null;
+export function placeBeside(element) {
+  panel = element;
+  laidOut = '';
+  relayout();
+}
+function layoutWithPanel(touch, w, h, ratio) {
+  releaseAll();
+  for (const pad of pads) pad.hidden = true;
+  document.body.appendChild(tools);
+  if (w >= h) {
+    const width = Math.min(w, PANEL_MAX, Math.max(PANEL_MIN, Math.floor(w * 0.4)));
+    place(panel, w - width, 0, width, h);
+    placePicture(0, 0, w - width, h, (w - width) * ratio < SCREEN_WIDTH || h * ratio < SCREEN_HEIGHT);
+    tools.style.right = `${width + 8}px`;
+    tools.hidden = touch;
+  } else {
+    const pictureH = Math.min(Math.floor(w * SCREEN_HEIGHT / SCREEN_WIDTH), Math.floor(h / 2));
+    place(panel, 0, pictureH, w, h - pictureH);
+    placePicture(0, 0, w, pictureH, true);
+    tools.hidden = true;
+  }
+}
 function layout() {
   const touch = (coarse.matches || touched) && !padPlugged();
   const w = window.innerWidth, h = window.innerHeight;
   const ratio = window.devicePixelRatio || 1;
   document.body.classList.toggle('touch', touch);
-  if (!touch) {
+  tools.style.right = '';
+  tools.hidden = false;
+  if (panel) {
+    layoutWithPanel(touch, w, h, ratio);
+  } else if (!touch) {
     releaseAll();
     for (const pad of pads) pad.hidden = true;
     document.body.appendChild(tools);

@@ -12,9 +12,9 @@
 import { findBoard } from './board_find.js';
 import { control } from './control.js';
 import { tellKeyLabels } from './keys.js';
-import { relayout } from './layout.js';
+import { placeBeside, relayout } from './layout.js';
 import { keepAlso, keepOffline, script, startLoading } from './loading.js';
-import { boardRuns, gameStarted, heardBadRun, heardGoals, heardGoalsOpen, heardResultCode, share } from './records.js';
+import { boardRuns, gameStarted, heardBadRun, heardGoals, heardGoalsOpen, heardResultCode, share, watchRun } from './records.js';
 import { fail, language, note, say, showInLanguage, switchLanguage, text } from './texts.js';
 
 const canvas = document.getElementById('canvas');
@@ -34,7 +34,8 @@ showInLanguage(() => {
   languageButton.lang = text('otherLang');
   languageButton.title = text('switchTo');
   languageButton.setAttribute('aria-label', text('switchTo'));
-  for (const button of document.querySelectorAll('.pad button')) {
+  // (Only the touch buttons: on a touch screen the page's own buttons sit in a pad too.)
+  for (const button of document.querySelectorAll('.pad button[data-name]')) {
     button.setAttribute('aria-label', text(button.dataset.name));
   }
   // The two small buttons say what they do, in the chosen language, not the keys they send.
@@ -83,7 +84,7 @@ function heardFromGame(event) {
 // one, nothing of it.
 findBoard().then((board) => board && script('page-board.js')).then((loaded) => {
   if (!loaded) return;
-  self.tegularisBoardPage.start({ text, showInLanguage, canvas, runs: boardRuns });
+  self.tegularisBoardPage.start({ text, showInLanguage, canvas, runs: boardRuns, control, placeBeside, watchRun });
   keepAlso('page-board.js');
 }).catch((error) => console.error(`tegularis: the board's part of the page did not start (${error && error.message || error})`));
 

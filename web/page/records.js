@@ -119,15 +119,18 @@ shareButton.addEventListener('click', () => {
   }
   canvas.focus();
 });
+// Watches a run's code from the title, as its link would: the page loads again with it.
+export function watchRun(code) {
+  // The new fragment loads the page again (below); the same one, already there, cannot.
+  if (location.hash === RUN_MARK + code) location.reload();
+  else location.hash = RUN_MARK.slice(1) + code;
+}
 pasteBox.addEventListener('keydown', (event) => {
   if (event.code !== 'Enter' && event.code !== 'NumpadEnter') return;
   const pasted = pasteBox.value.trim();
   const at = pasted.indexOf(RUN_MARK);
   const code = at >= 0 ? pasted.slice(at + RUN_MARK.length) : pasted;
-  if (!code) return;
-  // The new fragment loads the page again (below); the same one, already there, cannot.
-  if (location.hash === RUN_MARK + code) location.reload();
-  else location.hash = RUN_MARK.slice(1) + code;
+  if (code) watchRun(code);
 });
 // A run's link opened in this tab (pasted into the address bar, or from the paste box)
 // changes only the fragment: the page loads again, to watch it (or refuse it) as a fresh
