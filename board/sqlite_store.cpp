@@ -2,10 +2,8 @@
 // unhide), a small pool of read-only connections for the boards, all on one WAL file.
 #include "board/sqlite_store.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -238,10 +236,7 @@ public:
     explicit SqliteStore(std::string path) : path_(std::move(path)), writer_(path_, true) {
         Connection& db = writer_;
         run(db, "PRAGMA journal_mode = WAL");
-        // Commits are flushed by make_durable(), once for all that came before it, so that
-        // the writer need not wait for the disk between batches; SQLite still flushes the
-        // log before it copies it into the database, and the database after.
-        run(db, "PRAGMA synchronous = NORMAL");
+        run(db, "PRAGMA synchronous = FULL");
         run(db, "PRAGMA foreign_keys = ON");
         Transaction t(db);
         int version = 0;
@@ -261,11 +256,6 @@ public:
             for (const std::string_view statement : BOARD_SCHEMA_V1) run(db, statement);
         }
         t.commit();
-        make_durable();
-    }
-
-    ~SqliteStore() override {
-        if (log_fd_ >= 0) close(log_fd_);
     }
 
     std::vector<AddResult> add_entries(const std::vector<NewEntry>& batch) override {
@@ -279,24 +269,6 @@ public:
         }
         t.commit();
         return results;
-    }
-
-    void make_durable() override {
-        std::lock_guard lock(log_mutex_);
-        const std::string log = path_ + "-wal";
-        struct stat now {};
-        if (stat(log.c_str(), &now) != 0) {
-            if (errno == ENOENT) return;  // no log: all of it is in the database, flushed
-            throw StoreError("cannot find the board's log " + log + ": " + std::strerror(errno), true);
-        }
-        struct stat held {};
-        if (log_fd_ < 0 || fstat(log_fd_, &held) != 0 || held.st_ino != now.st_ino || held.st_dev != now.st_dev) {
-            if (log_fd_ >= 0) close(log_fd_);
-            log_fd_ = open(log.c_str(), O_RDONLY | O_CLOEXEC);
-            if (log_fd_ < 0) throw StoreError("cannot open the board's log " + log + ": " + std::strerror(errno), true);
-        }
-        if (fdatasync(log_fd_) != 0)
-            throw StoreError("the board's log " + log + " could not be flushed: " + std::strerror(errno), true);
     }
 
     Ranks ranks(const Entry& entry) override {
@@ -385,7 +357,6 @@ public:
             offer_best(db, name_key, e.id, e.figures, e.created_us);
         }
         t.commit();
-        make_durable();
         return true;
     }
 
@@ -517,8 +488,6 @@ private:
 
     std::string path_;
     Connection writer_;
-    std::mutex log_mutex_;
-    int log_fd_ = -1;  // the write-ahead log, for make_durable()
     std::mutex write_mutex_;
     std::mutex pool_mutex_;
     std::vector<std::unique_ptr<Connection>> pool_;

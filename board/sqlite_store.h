@@ -1,5 +1,5 @@
-// The board in one SQLite file in a folder of its own: WAL, every commit flushed before it
-// is answered (make_durable), writes begun with BEGIN IMMEDIATE, a busy timeout.
+// The board in one SQLite file in a folder of its own: WAL, every commit flushed
+// (synchronous=FULL), writes begun with BEGIN IMMEDIATE, a busy timeout.
 #pragma once
 
 #include <memory>
