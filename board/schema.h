@@ -8,7 +8,7 @@
 
 // Schema version 1, one statement each, run in order in one transaction on an empty
 // database. A later version appends its migration steps in a list of its own.
-constexpr std::array<std::string_view, 11> BOARD_SCHEMA_V1 = {
+constexpr std::array<std::string_view, 10> BOARD_SCHEMA_V1 = {
     // The one row saying which schema this database holds.
     "CREATE TABLE board_schema (version INTEGER NOT NULL)",
     "INSERT INTO board_schema (version) VALUES (1)",
@@ -57,7 +57,6 @@ constexpr std::array<std::string_view, 11> BOARD_SCHEMA_V1 = {
     " created_us BIGINT NOT NULL,"
     " PRIMARY KEY (goal_id, name_key))",
     "CREATE INDEX best_by_time_order ON best_by_time (goal_id, play_frames, passes, created_us, entry_id)",
-    "CREATE INDEX entries_by_goal ON entries (goal_id, hidden)",
 };
 
 // The queries, shared so that both back ends rank alike.
