@@ -29,6 +29,8 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 fi
 grep -q '^CMAKE_BUILD_TYPE:STRING=Release$' "$build/CMakeCache.txt" ||
   { echo "run.sh: $build is not a Release build" >&2; exit 1; }
+# The PostgreSQL runs use the tests' private server: a build made without the tests gets them.
+grep -q '^TEGULARIS_TESTS:BOOL=OFF$' "$build/CMakeCache.txt" && cmake -S "$root" -B "$build" -DTEGULARIS_TESTS=ON >/dev/null
 cmake --build "$build" -j8 --target tegularis-board board_bench postgres_test_serve >/dev/null
 board="$build/board/tegularis-board"
 bench="$build/bench/board/board_bench"
