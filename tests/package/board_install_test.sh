@@ -85,4 +85,8 @@ done
 apt_chroot autoremove --purge
 diff <(echo "$before") <(installed_packages) >"$chroot_dir/left" ||
     fail "after purge and autoremove the installed packages differ: $(cat "$chroot_dir/left")"
+# The service's user is systemd's for as long as it runs (DynamicUser): none is left on the system.
+if grep -q '^tegularis-board:' "$sysroot/etc/passwd" "$sysroot/etc/group"; then
+    fail "apt-get purge left a user or group tegularis-board"
+fi
 echo "apt-get purge removes the board's database and settings, and autoremove leaves nothing behind"
