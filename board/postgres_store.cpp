@@ -270,7 +270,10 @@ std::int64_t lock_key(std::string_view kind, const std::string& what) {
 
 std::string bigint_array(const std::vector<std::int64_t>& keys) {
     std::string text = "{";
-    for (std::size_t i = 0; i < keys.size(); ++i) text += (i ? "," : "") + std::to_string(keys[i]);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (i > 0) text += ',';
+        text += std::to_string(keys[i]);
+    }
     return text + "}";
 }
 
