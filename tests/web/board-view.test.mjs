@@ -295,6 +295,8 @@ test('Lighthouse: accessibility scores 1 with the panel open, on a phone and a d
       await rowsIn(page, 20);
       await page.type('#board-paste', `${cho.key}:Cho`);
       await page.click('#board-use');
+      // The name's code can be shown once the name is kept (the store answers in its own time).
+      await page.waitForSelector('#board-show-key', { visible: true });
       await page.click('#board-show-key');
       const { lhr } = await snapshot(page, { config, flags: { onlyCategories: ['accessibility'], logLevel: 'error' } });
       const failing = Object.values(lhr.audits).filter((a) => a.score !== null && a.score < 1).map((a) => `${a.id}: ${a.title}`);
