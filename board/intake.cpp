@@ -54,7 +54,7 @@ void ProofPool::work() {
 }
 
 EntryWriter::EntryWriter(Store& store, std::size_t max_batch)
-    : store_(store), max_batch_(max_batch), thread_([this] { work(); }) {}
+    : store_(store), max_batch_(max_batch), thread_([this] { work(); }), answering_([this] { answer(); }) {}
 
 EntryWriter::~EntryWriter() {
     {
@@ -63,6 +63,12 @@ EntryWriter::~EntryWriter() {
     }
     ready_.notify_all();
     thread_.join();
+    {
+        std::lock_guard lock(answer_mutex_);
+        writer_done_ = true;
+    }
+    answer_ready_.notify_all();
+    answering_.join();
 }
 
 void EntryWriter::add(NewEntry entry, Done done) {
@@ -98,11 +104,46 @@ void EntryWriter::work() {
             entry.created_us = last_us_;
             entries.push_back(entry);
         }
+        Committed committed;
         try {
-            const std::vector<AddResult> results = store_.add_entries(entries);
-            for (std::size_t i = 0; i < batch.size(); ++i) batch[i].second(&results[i], nullptr);
+            committed.results = store_.add_entries(entries);
         } catch (const StoreError& error) {
-            for (auto& item : batch) item.second(nullptr, &error);
+            committed.error = error;
+        }
+        for (auto& item : batch) committed.done.push_back(std::move(item.second));
+        {
+            std::lock_guard lock(answer_mutex_);
+            committed_.push_back(std::move(committed));
+        }
+        answer_ready_.notify_one();
+    }
+}
+
+void EntryWriter::answer() {
+    for (;;) {
+        std::deque<Committed> batches;
+        {
+            std::unique_lock lock(answer_mutex_);
+            answer_ready_.wait(lock, [this] { return writer_done_ || !committed_.empty(); });
+            if (committed_.empty()) return;
+            batches.swap(committed_);
+        }
+        // Every batch committed so far made durable at once, while the writer goes on.
+        std::optional<StoreError> unflushed;
+        try {
+            store_.make_durable();
+        } catch (const StoreError& error) {
+            unflushed = error;
+        }
+        for (Committed& batch : batches) {
+            if (!batch.error && unflushed) batch.error = unflushed;
+            for (std::size_t i = 0; i < batch.done.size(); ++i) {
+                if (batch.error) {
+                    batch.done[i](nullptr, &*batch.error);
+                } else {
+                    batch.done[i](&batch.results[i], nullptr);
+                }
+            }
         }
     }
 }

@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -31,20 +32,30 @@ private:
 };
 
 // Group commit: every entry waiting when the store is free goes into the next transaction,
-// and each is answered only once that transaction is on disk.
+// and each is answered only once that transaction is on disk. The writer's thread does
+// nothing but the transactions: a second thread makes the committed batches durable (one
+// flush for all that wait) and answers, while the writer is already on the next batch.
 class EntryWriter {
 public:
-    // `result` is null and `error` set when the batch's transaction failed.
+    // `result` is null and `error` set when the batch's transaction failed or could not be
+    // flushed.
     using Done = std::function<void(const AddResult* result, const StoreError* error)>;
 
     explicit EntryWriter(Store& store, std::size_t max_batch = 512);
-    ~EntryWriter();  // commits what waits, then stops
-    // Takes the entry; `done` is called on the writer's thread. created_us is set here,
+    ~EntryWriter();  // commits and answers what waits, then stops
+    // Takes the entry; `done` is called on the answering thread. created_us is set here,
     // rising through the batch, so that a tie goes to the entry that came first.
     void add(NewEntry entry, Done done);
 
 private:
+    // A committed batch (or its error), waiting to be flushed and answered.
+    struct Committed {
+        std::vector<Done> done;
+        std::vector<AddResult> results;
+        std::optional<StoreError> error;
+    };
     void work();
+    void answer();
     Store& store_;
     std::size_t max_batch_;
     std::mutex mutex_;
@@ -52,5 +63,10 @@ private:
     std::vector<std::pair<NewEntry, Done>> waiting_;
     bool stopping_ = false;
     std::int64_t last_us_ = 0;
+    std::mutex answer_mutex_;
+    std::condition_variable answer_ready_;
+    std::deque<Committed> committed_;
+    bool writer_done_ = false;
     std::thread thread_;
+    std::thread answering_;
 };

@@ -354,6 +354,8 @@ public:
         }
     }
 
+    void make_durable() override {}  // a commit is durable once it returns
+
     Ranks ranks(const Entry& entry) override {
         return read([&](Connection& c) { return ranks_in(c, entry); });
     }

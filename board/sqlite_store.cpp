@@ -2,14 +2,18 @@
 // unhide), a small pool of read-only connections for the boards, all on one WAL file.
 #include "board/sqlite_store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -236,7 +240,10 @@ public:
     explicit SqliteStore(std::string path) : path_(std::move(path)), writer_(path_, true) {
         Connection& db = writer_;
         run(db, "PRAGMA journal_mode = WAL");
-        run(db, "PRAGMA synchronous = FULL");
+        // Commits are flushed by make_durable(), once for all that came before it, so that
+        // the writer need not wait for the disk between batches; SQLite still flushes the
+        // log before it copies it into the database, and the database after.
+        run(db, "PRAGMA synchronous = NORMAL");
         run(db, "PRAGMA foreign_keys = ON");
         Transaction t(db);
         int version = 0;
@@ -256,6 +263,22 @@ public:
             for (const std::string_view statement : BOARD_SCHEMA_V1) run(db, statement);
         }
         t.commit();
+        make_durable();
+        checkpointing_ = std::make_unique<Connection>(path_, true);
+        run(*checkpointing_, "SELECT version FROM board_schema");  // opens the log: a checkpoint before that does nothing
+        checkpointer_ = std::thread([this] { checkpoints(); });
+        sqlite3_wal_hook(db.db(), &SqliteStore::committed, this);  // in place of SQLite's own checkpoints
+    }
+
+    ~SqliteStore() override {
+        sqlite3_wal_hook(writer_.db(), nullptr, nullptr);
+        {
+            std::lock_guard lock(checkpoint_mutex_);
+            closing_ = true;
+        }
+        checkpoint_wanted_.notify_one();
+        checkpointer_.join();
+        if (log_fd_ >= 0) close(log_fd_);
     }
 
     std::vector<AddResult> add_entries(const std::vector<NewEntry>& batch) override {
@@ -269,6 +292,24 @@ public:
         }
         t.commit();
         return results;
+    }
+
+    void make_durable() override {
+        std::lock_guard lock(log_mutex_);
+        const std::string log = path_ + "-wal";
+        struct stat now {};
+        if (stat(log.c_str(), &now) != 0) {
+            if (errno == ENOENT) return;  // no log: all of it is in the database, flushed
+            throw StoreError("cannot find the board's log " + log + ": " + std::strerror(errno), true);
+        }
+        struct stat held {};
+        if (log_fd_ < 0 || fstat(log_fd_, &held) != 0 || held.st_ino != now.st_ino || held.st_dev != now.st_dev) {
+            if (log_fd_ >= 0) close(log_fd_);
+            log_fd_ = open(log.c_str(), O_RDONLY | O_CLOEXEC);
+            if (log_fd_ < 0) throw StoreError("cannot open the board's log " + log + ": " + std::strerror(errno), true);
+        }
+        if (fdatasync(log_fd_) != 0)
+            throw StoreError("the board's log " + log + " could not be flushed: " + std::strerror(errno), true);
     }
 
     Ranks ranks(const Entry& entry) override {
@@ -357,6 +398,7 @@ public:
             offer_best(db, name_key, e.id, e.figures, e.created_us);
         }
         t.commit();
+        make_durable();
         return true;
     }
 
@@ -486,8 +528,45 @@ private:
         return result;
     }
 
+    // After each commit, on the writer's thread, with the pages the log holds.
+    static int committed(void* context, sqlite3* db, const char*, int pages) {
+        auto* store = static_cast<SqliteStore*>(context);
+        if (pages >= SQLITE_LOG_PAGES_AT_MOST) {
+            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        } else if (pages >= SQLITE_LOG_COPY_PAGES) {
+            {
+                std::lock_guard lock(store->checkpoint_mutex_);
+                store->checkpoint_due_ = true;
+            }
+            store->checkpoint_wanted_.notify_one();
+        }
+        return SQLITE_OK;
+    }
+
+    // A checkpoint that fails (busy with the writer's own) is left to the next: the log
+    // keeps every commit until then.
+    void checkpoints() {
+        for (;;) {
+            {
+                std::unique_lock lock(checkpoint_mutex_);
+                checkpoint_wanted_.wait(lock, [this] { return closing_ || checkpoint_due_; });
+                if (closing_) return;
+                checkpoint_due_ = false;
+            }
+            sqlite3_wal_checkpoint_v2(checkpointing_->db(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        }
+    }
+
     std::string path_;
     Connection writer_;
+    std::unique_ptr<Connection> checkpointing_;
+    std::mutex checkpoint_mutex_;
+    std::condition_variable checkpoint_wanted_;
+    bool checkpoint_due_ = false;
+    bool closing_ = false;
+    std::thread checkpointer_;
+    std::mutex log_mutex_;
+    int log_fd_ = -1;  // the write-ahead log, for make_durable()
     std::mutex write_mutex_;
     std::mutex pool_mutex_;
     std::vector<std::unique_ptr<Connection>> pool_;

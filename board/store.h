@@ -119,12 +119,18 @@ public:
     virtual ~Store() = default;
 
     // Puts a batch of proven entries into the board in one transaction (group commit) and
-    // returns once it is durable, a result for each in the batch's order. Entries of one
-    // batch are taken in order: the second of two with the same run sees the first.
+    // returns once it is committed (durable once make_durable() returns), a result for each
+    // in the batch's order. Entries of one batch are taken in order: the second of two with
+    // the same run sees the first.
     // A name that shares either key with a player is that player's (with both, the one whose
     // name_key it shares): taken when their key is another, else the entry is theirs. A name
     // that shares neither is a new player's, taken by the entry's key.
     virtual std::vector<AddResult> add_entries(const std::vector<NewEntry>& batch) = 0;
+
+    // Returns once every transaction committed before the call is on disk, so that the
+    // writer can go on with the next batch while the last one is flushed; one flush for
+    // all of them.
+    virtual void make_durable() = 0;
 
     // Where an entry stands on both boards of its goal (a hidden one: where it would).
     virtual Ranks ranks(const Entry& entry) = 0;

@@ -18,7 +18,7 @@ namespace {
 const std::string KEY = "0123456789abcdef0123456789abcdef";
 const std::string ADDRESS = "\x7f\x00\x00\x01";  // as the server hands it: the raw bytes
 
-enum class Mode { Sound, Away, Damaged };
+enum class Mode { Sound, Away, Damaged, Unflushed };
 
 // A real SQLite board that fails every call while told to, as a database does.
 class FailingStore : public Store {
@@ -27,6 +27,11 @@ public:
     std::atomic<Mode> mode{Mode::Sound};
 
     std::vector<AddResult> add_entries(const std::vector<NewEntry>& batch) override { return check(), store_->add_entries(batch); }
+    void make_durable() override {
+        check();
+        if (mode == Mode::Unflushed) throw StoreError("the board's log could not be flushed: Input/output error", true);
+        store_->make_durable();
+    }
     Ranks ranks(const Entry& entry) override { return check(), store_->ranks(entry); }
     BoardPage board(int goal_id, BoardOrder order, int offset, int limit) override {
         return check(), store_->board(goal_id, order, offset, limit);
@@ -160,6 +165,18 @@ TEST_F(BoardApiOverAStore, TheOperatorHearsOnceWhenTheDatabaseGoesAndOnceWhenItI
         EXPECT_EQ(line.find(ADDRESS), std::string::npos);
         EXPECT_EQ(line.find("ada"), std::string::npos);
     }
+}
+
+TEST_F(BoardApiOverAStore, ACommitNotOnDiskIsNotAcknowledged) {
+    BoardApi api(store_, options(2, 16));
+    const std::string route = read_file(std::string(ROUTES_DIR) + "/goal-07.txt");
+    store_.mode = Mode::Unflushed;
+    const Reply unsure = submitted(api, body_of(route, "ada"));
+    EXPECT_EQ(unsure.status, 503) << unsure.body;
+    EXPECT_EQ(unsure.retry_after, RETRY_AFTER_BUSY_S);
+    store_.mode = Mode::Sound;
+    const Reply again = submitted(api, body_of(route, "ada"));  // as the client sends it again
+    EXPECT_EQ(again.status, 200) << again.body;                  // committed all along
 }
 
 TEST_F(BoardApiOverAStore, ADamagedDatabaseIsTheBoardsFailureNotTheAskers) {

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "board/names.h"
 #include "board/postgres_store.h"
@@ -230,6 +233,40 @@ TEST_P(BoardStore, KeptAcrossARestartAndANewerSchemaRefused) {
     }
     EXPECT_EQ(sql("SELECT version FROM board_schema"), "99");  // left as it was
     EXPECT_EQ(sql("SELECT COUNT(*) FROM entries"), "1");
+}
+
+// Entries that keep coming: the log is copied into the database while they do, without the
+// writer, and it starts again from its beginning, so that it stays small.
+TEST(SqliteStore, TheLogIsCopiedIntoTheDatabaseWhileEntriesKeepComing) {
+    constexpr off_t PAGE = 4096;  // SQLite's page size
+    ScratchDir dir;
+    const std::string database = dir.path("board") + "/board.sqlite3";
+    const auto size_of = [](const std::string& path) {
+        struct stat info {};
+        return stat(path.c_str(), &info) == 0 ? info.st_size : off_t{0};
+    };
+    auto store = open_sqlite_store(dir.path("board"));
+    const off_t empty = size_of(database);
+    int n = 0;
+    const auto add_batch = [&] {
+        std::vector<NewEntry> batch;
+        for (int i = 0; i < 4; ++i, ++n) {
+            batch.push_back(entry_of("p" + std::to_string(n % 100), "run " + std::to_string(n), n % 20, n, 5000 - n % 977,
+                                     6000, n + 1));
+        }
+        store->add_entries(batch);
+        store->make_durable();
+    };
+    while (size_of(database + "-wal") < (SQLITE_LOG_COPY_PAGES + 100) * PAGE) add_batch();
+    // The copy is the store's own thread's: it comes with no more commits, long before the
+    // writer would copy the log itself.
+    for (int i = 0; i < 200 && size_of(database) == empty; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_GT(size_of(database), empty) << "the log was not copied into the database";
+    while (n < 6000) add_batch();  // some 12,000 pages of log in all
+    EXPECT_LT(size_of(database + "-wal"), (SQLITE_LOG_PAGES_AT_MOST + 1000) * PAGE) << "the log kept growing";
+    int kept = 0;
+    store->each_entry([&](const Entry&) { ++kept; });
+    EXPECT_EQ(kept, n);
 }
 
 }  // namespace
