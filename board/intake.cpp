@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -54,7 +55,9 @@ void ProofPool::work() {
 }
 
 EntryWriter::EntryWriter(Store& store, std::size_t max_batch)
-    : store_(store), max_batch_(max_batch), thread_([this] { work(); }), answering_([this] { answer(); }) {}
+    : store_(store), max_batch_(max_batch), answering_([this] { answer(); }) {
+    for (int i = 0; i < std::max(1, store.writers()); ++i) writers_.emplace_back([this] { work(); });
+}
 
 EntryWriter::~EntryWriter() {
     {
@@ -62,7 +65,7 @@ EntryWriter::~EntryWriter() {
         stopping_ = true;
     }
     ready_.notify_all();
-    thread_.join();
+    for (std::thread& t : writers_) t.join();
     {
         std::lock_guard lock(answer_mutex_);
         writer_done_ = true;
@@ -82,6 +85,7 @@ void EntryWriter::add(NewEntry entry, Done done) {
 void EntryWriter::work() {
     for (;;) {
         std::vector<std::pair<NewEntry, Done>> batch;
+        std::vector<NewEntry> entries;
         {
             std::unique_lock lock(mutex_);
             ready_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
@@ -93,16 +97,16 @@ void EntryWriter::work() {
                              std::make_move_iterator(waiting_.begin() + static_cast<std::ptrdiff_t>(max_batch_)));
                 waiting_.erase(waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(max_batch_));
             }
-        }
-        std::vector<NewEntry> entries;
-        entries.reserve(batch.size());
-        const std::int64_t now = std::chrono::duration_cast<std::chrono::microseconds>(
-                                     std::chrono::system_clock::now().time_since_epoch())
-                                     .count();
-        for (auto& [entry, done] : batch) {
-            last_us_ = now > last_us_ ? now : last_us_ + 1;
-            entry.created_us = last_us_;
-            entries.push_back(entry);
+            // Under the lock, so that created_us rises from one writer's batch to the next's.
+            entries.reserve(batch.size());
+            const std::int64_t now = std::chrono::duration_cast<std::chrono::microseconds>(
+                                         std::chrono::system_clock::now().time_since_epoch())
+                                         .count();
+            for (auto& [entry, done] : batch) {
+                last_us_ = now > last_us_ ? now : last_us_ + 1;
+                entry.created_us = last_us_;
+                entries.push_back(std::move(entry));
+            }
         }
         Committed committed;
         try {

@@ -31,10 +31,11 @@ private:
     std::vector<std::thread> threads_;
 };
 
-// Group commit: every entry waiting when the store is free goes into the next transaction,
-// and each is answered only once that transaction is on disk. The writer's thread does
-// nothing but the transactions: a second thread makes the committed batches durable (one
-// flush for all that wait) and answers, while the writer is already on the next batch.
+// Group commit: every entry waiting when a writer is free goes into its next transaction,
+// and each is answered only once that transaction is on disk. The writers' threads (as many
+// as the store's writers()) do nothing but the transactions: one more thread makes the
+// committed batches durable (one flush for all that wait) and answers, while the writers
+// are already on the next batches.
 class EntryWriter {
 public:
     // `result` is null and `error` set when the batch's transaction failed or could not be
@@ -67,6 +68,6 @@ private:
     std::condition_variable answer_ready_;
     std::deque<Committed> committed_;
     bool writer_done_ = false;
-    std::thread thread_;
+    std::vector<std::thread> writers_;
     std::thread answering_;
 };

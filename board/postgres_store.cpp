@@ -10,8 +10,10 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <type_traits>
 #include <vector>
@@ -21,6 +23,8 @@
 namespace {
 
 constexpr int POOL_SIZE = 16;
+// Batches in their transactions at once: each waits on the database most of its time.
+constexpr int WRITERS = 4;
 // A batch that meets another server's batch (a deadlock, a serialisation failure, a unique
 // key taken in between) is rolled back and taken again, this many times at most.
 constexpr int BATCH_ATTEMPTS = 4;
@@ -60,9 +64,10 @@ std::string first_line(const char* message) {
 
 // Every statement the back end prepares, by number; the number names it on each connection.
 enum Sql : int {
+    BEGIN,
     LOCK_KEYS,
     FIND_PLAYERS,
-    RUN_OWNER,
+    RUN_ENTRY,
     ID_TAKEN,
     INSERT_PLAYER,
     INSERT_ENTRY,
@@ -91,10 +96,15 @@ const std::string& sql_text(Sql which) {
     static const std::string entry_select = "SELECT " + std::string(board_sql::ENTRY_COLUMNS) +
                                             ", e.code FROM entries e JOIN players p ON p.name_key = e.name_key ";
     static const std::string texts[SQL_COUNT] = {
+        "BEGIN",
         // The keys in the order given (sorted by the caller): unnest yields them in that order.
         "SELECT COUNT(pg_advisory_xact_lock(k)) FROM unnest($1::bigint[]) AS k",
-        std::string(board_sql::FIND_PLAYERS),
-        "SELECT id, name_key FROM entries WHERE run_hash = $1",
+        // board_sql::FIND_PLAYERS with each player's name.
+        "SELECT name_key, key_hash, name FROM players WHERE name_key = $1 OR look_key = $2 "
+        "ORDER BY CASE WHEN name_key = $1 THEN 0 ELSE 1 END",
+        // The entry stored for a run, with the player it belongs to.
+        "SELECT " + std::string(board_sql::ENTRY_COLUMNS) +
+            ", e.code, e.name_key FROM entries e JOIN players p ON p.name_key = e.name_key WHERE e.run_hash = $1",
         "SELECT COUNT(*) FROM entries WHERE id = $1",
         "INSERT INTO players (name_key, look_key, name, key_hash, created_us) VALUES ($1, $2, $3, $4, $5)",
         "INSERT INTO entries (id, run_hash, code, name_key, goal_id, goal_score, continues, play_frames, "
@@ -173,6 +183,12 @@ struct Parameter {
     std::string text;
 };
 
+// One statement of a pipeline.
+struct Call {
+    Sql which;
+    std::vector<Parameter> parameters;
+};
+
 class Connection {
 public:
     explicit Connection(const std::string& url) {
@@ -196,19 +212,53 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     // Whether it may serve the next call: connected and outside any transaction.
-    bool sound() const { return PQstatus(pg_) == CONNECTION_OK && PQtransactionStatus(pg_) == PQTRANS_IDLE; }
+    bool sound() const {
+        return !broken_ && PQstatus(pg_) == CONNECTION_OK && PQpipelineStatus(pg_) == PQ_PIPELINE_OFF &&
+               PQtransactionStatus(pg_) == PQTRANS_IDLE;
+    }
 
     Result exec(Sql which, std::initializer_list<Parameter> parameters) {
-        const std::string name = "board_" + std::to_string(static_cast<int>(which));
-        if (!prepared_.contains(which)) {
-            check(Result(PQprepare(pg_, name.c_str(), sql_text(which).c_str(), 0, nullptr)), "to prepare a query");
-            prepared_.insert(which);
-        }
+        prepare(which);
         std::vector<const char*> values;
         for (const Parameter& p : parameters) values.push_back(p.text.c_str());
-        return check(Result(PQexecPrepared(pg_, name.c_str(), static_cast<int>(values.size()), values.data(),
-                                           nullptr, nullptr, 0)),
+        return check(Result(PQexecPrepared(pg_, statement_name(which).c_str(), static_cast<int>(values.size()),
+                                           values.data(), nullptr, nullptr, 0)),
                      "a query");
+    }
+
+    // Sends every call at once and then reads their results, in order: one wait on the
+    // server for all of them (libpq's pipeline mode). After a failure the server skips the
+    // calls that follow; the first failure is thrown.
+    std::vector<Result> pipeline(const std::vector<Call>& calls) {
+        for (const Call& call : calls) prepare(call.which);
+        if (PQenterPipelineMode(pg_) != 1) throw lost_failure("to send queries");
+        for (const Call& call : calls) {
+            std::vector<const char*> values;
+            for (const Parameter& p : call.parameters) values.push_back(p.text.c_str());
+            if (PQsendQueryPrepared(pg_, statement_name(call.which).c_str(), static_cast<int>(values.size()),
+                                    values.data(), nullptr, nullptr, 0) != 1)
+                throw lost_failure("to send queries");
+        }
+        if (PQpipelineSync(pg_) != 1) throw lost_failure("to send queries");
+        std::vector<Result> results;
+        std::optional<PostgresFailure> failure;
+        for (std::size_t i = 0; i < calls.size(); ++i) {
+            PGresult* next = PQgetResult(pg_);
+            if (next == nullptr) throw lost_failure("a query");
+            Result result(next);
+            // Each call's results end with a null.
+            if (PQgetResult(pg_) != nullptr || PQstatus(pg_) != CONNECTION_OK) throw lost_failure("a query");
+            if (result.status() == PGRES_PIPELINE_ABORTED) continue;
+            try {
+                results.push_back(check(std::move(result), "a query"));
+            } catch (const PostgresFailure& f) {
+                if (!failure) failure = f;
+            }
+        }
+        Result sync(PQgetResult(pg_));
+        if (sync.status() != PGRES_PIPELINE_SYNC || PQexitPipelineMode(pg_) != 1) throw lost_failure("a query");
+        if (failure) throw *failure;
+        return results;
     }
 
     // A fixed statement of the back end's own, with no parameter (one or more at once).
@@ -216,10 +266,27 @@ public:
 
     // Ends a transaction that failed; nothing to do when the connection is gone.
     void roll_back() {
-        if (PQstatus(pg_) == CONNECTION_OK && PQtransactionStatus(pg_) != PQTRANS_IDLE) PQclear(PQexec(pg_, "ROLLBACK"));
+        if (!broken_ && PQstatus(pg_) == CONNECTION_OK && PQtransactionStatus(pg_) != PQTRANS_IDLE)
+            PQclear(PQexec(pg_, "ROLLBACK"));
     }
 
 private:
+    static std::string statement_name(Sql which) { return "board_" + std::to_string(static_cast<int>(which)); }
+
+    void prepare(Sql which) {
+        if (prepared_.contains(which)) return;
+        check(Result(PQprepare(pg_, statement_name(which).c_str(), sql_text(which).c_str(), 0, nullptr)),
+              "to prepare a query");
+        prepared_.insert(which);
+    }
+
+    // The connection broke in the middle of a pipeline: it is not used again.
+    PostgresFailure lost_failure(const char* doing) {
+        broken_ = true;
+        const std::string why = first_line(PQerrorMessage(pg_));
+        return PostgresFailure("the board's database failed " + std::string(doing) + " (" + why + ")", true, "08006", true);
+    }
+
     Result check(Result result, const char* doing) {
         const ExecStatusType status = result.status();
         if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return result;
@@ -232,6 +299,7 @@ private:
     }
 
     PGconn* pg_ = nullptr;
+    bool broken_ = false;
     std::set<int> prepared_;
 };
 
@@ -325,13 +393,42 @@ public:
             Connection& c = lease.connection();
             bool committing = false;
             try {
-                c.command("BEGIN", "to begin");
-                c.exec(LOCK_KEYS, {locks});
-                std::vector<AddResult> results(batch.size());
-                for (std::size_t i = 0; i < batch.size(); ++i) results[i] = add_one(c, batch[i]);
-                for (AddResult& r : results) {
-                    if (r.outcome == AddOutcome::Added || r.outcome == AddOutcome::AlreadyThere)
-                        r.ranks = ranks_in(c, r.entry);
+                // The locks, then what the database holds of each entry's name, run and id.
+                std::vector<Call> calls = {{BEGIN, {}}, {LOCK_KEYS, {locks}}};
+                for (const NewEntry& n : batch) {
+                    calls.push_back({FIND_PLAYERS, {n.name_key, look_key_of(n)}});
+                    calls.push_back({RUN_ENTRY, {n.run_hash}});
+                    calls.push_back({ID_TAKEN, {n.id}});
+                }
+                const std::vector<Settled> settled = settle(batch, c.pipeline(calls), 2);
+                // The entries added, then where each entry stands once they are in.
+                calls.clear();
+                for (std::size_t i = 0; i < batch.size(); ++i) {
+                    if (settled[i].result.outcome != AddOutcome::Added) continue;
+                    const NewEntry& n = batch[i];
+                    const std::string& name_key = settled[i].name_key;
+                    if (settled[i].new_player)
+                        calls.push_back({INSERT_PLAYER, {n.name_key, look_key_of(n), n.name, n.key_hash, n.created_us}});
+                    calls.push_back({INSERT_ENTRY, {n.id, n.run_hash, n.code, name_key, n.figures.goal_id,
+                                                    n.figures.goal_score, n.figures.continues, n.figures.play_frames,
+                                                    n.figures.total_score, n.figures.passes, n.version, n.created_us}});
+                    offer_best_calls(calls, name_key, n.id, n.figures, n.created_us);
+                }
+                const std::size_t writes = calls.size();
+                std::vector<AddResult> results;
+                for (const Settled& s : settled) {
+                    results.push_back(s.result);
+                    if (s.result.outcome == AddOutcome::Added || s.result.outcome == AddOutcome::AlreadyThere)
+                        rank_calls(calls, s.result.entry);
+                }
+                if (!calls.empty()) {
+                    const std::vector<Result> done = c.pipeline(calls);
+                    std::size_t at = writes;
+                    for (AddResult& r : results) {
+                        if (r.outcome != AddOutcome::Added && r.outcome != AddOutcome::AlreadyThere) continue;
+                        r.ranks = ranks_of(done[at], done[at + 1]);
+                        at += 2;
+                    }
                 }
                 committing = true;
                 c.command("COMMIT", "to commit");
@@ -355,6 +452,8 @@ public:
     }
 
     void make_durable() override {}  // a commit is durable once it returns
+
+    int writers() override { return WRITERS; }
 
     Ranks ranks(const Entry& entry) override {
         return read([&](Connection& c) { return ranks_in(c, entry); });
@@ -428,10 +527,12 @@ public:
                 c.exec(DROP_BEST_SCORE, {goal_id, name_key});
                 c.exec(DROP_BEST_TIME, {goal_id, name_key});
                 Result visible = c.exec(VISIBLE_OF_PLAYER, {goal_id, name_key});
+                std::vector<Call> offers;
                 for (int row = 0; row < visible.rows(); ++row) {
                     const Entry e = entry_of(visible, row);
-                    offer_best(c, name_key, e.id, e.figures, e.created_us);
+                    offer_best_calls(offers, name_key, e.id, e.figures, e.created_us);
                 }
+                if (!offers.empty()) c.pipeline(offers);
                 c.command("COMMIT", "to commit");
                 return true;
             } catch (const PostgresFailure& failure) {
@@ -557,59 +658,102 @@ private:
         return e;
     }
 
-    static void offer_best(Connection& c, const std::string& name_key, const std::string& id, const EntryFigures& f,
-                           std::int64_t created_us) {
-        c.exec(OFFER_SCORE, {f.goal_id, name_key, id, f.total_score, created_us});
-        c.exec(OFFER_TIME, {f.goal_id, name_key, id, f.play_frames, f.passes, created_us});
+    static const std::string& look_key_of(const NewEntry& n) { return n.look_key.empty() ? n.name_key : n.look_key; }
+
+    static void offer_best_calls(std::vector<Call>& calls, const std::string& name_key, const std::string& id,
+                                 const EntryFigures& f, std::int64_t created_us) {
+        calls.push_back({OFFER_SCORE, {f.goal_id, name_key, id, f.total_score, created_us}});
+        calls.push_back({OFFER_TIME, {f.goal_id, name_key, id, f.play_frames, f.passes, created_us}});
+    }
+
+    static void rank_calls(std::vector<Call>& calls, const Entry& e) {
+        calls.push_back({AHEAD_SCORE, {e.figures.goal_id, e.figures.total_score, e.created_us, e.id}});
+        calls.push_back({AHEAD_TIME, {e.figures.goal_id, e.figures.play_frames, e.figures.passes, e.created_us, e.id}});
+    }
+
+    static Ranks ranks_of(const Result& ahead_score, const Result& ahead_time) {
+        return {static_cast<int>(ahead_score.integer(0, 0)) + 1, static_cast<int>(ahead_time.integer(0, 0)) + 1};
     }
 
     static Ranks ranks_in(Connection& c, const Entry& e) {
-        Ranks ranks;
-        ranks.score = static_cast<int>(
-                          c.exec(AHEAD_SCORE, {e.figures.goal_id, e.figures.total_score, e.created_us, e.id}).integer(0, 0)) +
-                      1;
-        ranks.time = static_cast<int>(c.exec(AHEAD_TIME, {e.figures.goal_id, e.figures.play_frames, e.figures.passes,
-                                                          e.created_us, e.id})
-                                          .integer(0, 0)) +
-                     1;
-        return ranks;
+        std::vector<Call> calls;
+        rank_calls(calls, e);
+        const std::vector<Result> ahead = c.pipeline(calls);
+        return ranks_of(ahead[0], ahead[1]);
     }
 
-    // One entry of a batch, its run and name already locked by this transaction.
-    static AddResult add_one(Connection& c, const NewEntry& n) {
+    // An entry of a batch as settled before the writes: its outcome, and when added, the
+    // player it goes to and whether that player is new.
+    struct Settled {
         AddResult result;
-        const std::string& look_key = n.look_key.empty() ? n.name_key : n.look_key;
-        Result players = c.exec(FIND_PLAYERS, {n.name_key, look_key});
-        for (int row = 0; row < players.rows(); ++row) {
-            if (players.text(row, 1) != n.key_hash) {
+        std::string name_key;
+        bool new_player = false;
+    };
+
+    // Each entry of a batch in order, from what the database held of it once the batch's locks
+    // were taken (FIND_PLAYERS, RUN_ENTRY and ID_TAKEN for each, from found[at] on) and what
+    // the entries before it in the batch add: the second of two with the same run sees the
+    // first, a name sees the player an earlier entry made.
+    static std::vector<Settled> settle(const std::vector<NewEntry>& batch, const std::vector<Result>& found,
+                                       std::size_t at) {
+        struct Player {
+            std::string name_key, look_key, key_hash, name;
+        };
+        std::vector<Player> new_players;
+        std::map<std::string, std::size_t> new_runs;  // run_hash: the entry of the batch that adds it
+        std::set<std::string> new_ids;
+        std::vector<Settled> settled(batch.size());
+        for (std::size_t i = 0; i < batch.size(); ++i, at += 3) {
+            const NewEntry& n = batch[i];
+            const std::string& look_key = look_key_of(n);
+            AddResult& result = settled[i].result;
+            std::vector<Player> players;
+            const Result& stored = found[at];
+            for (int row = 0; row < stored.rows(); ++row)
+                players.push_back({stored.text(row, 0), "", stored.text(row, 1), stored.text(row, 2)});
+            for (const Player& p : new_players)
+                if (p.name_key == n.name_key || p.look_key == look_key) players.push_back(p);
+            if (std::any_of(players.begin(), players.end(), [&](const Player& p) { return p.key_hash != n.key_hash; })) {
                 result.outcome = AddOutcome::NameTaken;
-                return result;
+                continue;
             }
-        }
-        const bool known = players.rows() > 0;
-        const std::string name_key = known ? players.text(0, 0) : n.name_key;  // the player the name is
-        Result same = c.exec(RUN_OWNER, {n.run_hash});
-        if (same.rows() > 0) {
-            if (same.text(0, 1) != name_key) {
-                result.outcome = AddOutcome::OtherName;
-                return result;
+            // The player the name is: the one sharing its name_key, else the one sharing its look_key.
+            auto player = std::find_if(players.begin(), players.end(),
+                                       [&](const Player& p) { return p.name_key == n.name_key; });
+            if (player == players.end()) player = players.begin();
+            const bool known = player != players.end();
+            const std::string name_key = known ? player->name_key : n.name_key;
+
+            const Result& run = found[at + 1];
+            const auto earlier = new_runs.find(n.run_hash);
+            if (run.rows() > 0 || earlier != new_runs.end()) {
+                const std::string& owner = run.rows() > 0 ? run.text(0, 12) : settled[earlier->second].name_key;
+                if (owner != name_key) {
+                    result.outcome = AddOutcome::OtherName;
+                    continue;
+                }
+                result.outcome = AddOutcome::AlreadyThere;
+                if (run.rows() > 0) {
+                    result.entry = entry_of(run, 0);
+                    result.entry.code = run.text(0, 11);
+                } else {
+                    result.entry = settled[earlier->second].result.entry;
+                }
+                continue;
             }
-            result.outcome = AddOutcome::AlreadyThere;
-            result.entry = *entry_in(c, same.text(0, 0));
-            return result;
+            if (found[at + 2].integer(0, 0) != 0 || new_ids.contains(n.id)) {
+                result.outcome = AddOutcome::IdClash;
+                continue;
+            }
+            if (!known) new_players.push_back({n.name_key, look_key, n.key_hash, n.name});
+            new_runs.emplace(n.run_hash, i);
+            new_ids.insert(n.id);
+            settled[i].name_key = name_key;
+            settled[i].new_player = !known;
+            result.outcome = AddOutcome::Added;
+            result.entry = {n.id, known ? player->name : n.name, n.figures, n.created_us, n.version, false, n.code};
         }
-        if (c.exec(ID_TAKEN, {n.id}).integer(0, 0) != 0) {
-            result.outcome = AddOutcome::IdClash;
-            return result;
-        }
-        if (!known) c.exec(INSERT_PLAYER, {n.name_key, look_key, n.name, n.key_hash, n.created_us});
-        c.exec(INSERT_ENTRY, {n.id, n.run_hash, n.code, name_key, n.figures.goal_id, n.figures.goal_score,
-                              n.figures.continues, n.figures.play_frames, n.figures.total_score, n.figures.passes,
-                              n.version, n.created_us});
-        offer_best(c, name_key, n.id, n.figures, n.created_us);
-        result.outcome = AddOutcome::Added;
-        result.entry = *entry_in(c, n.id);
-        return result;
+        return settled;
     }
 
     std::string url_;

@@ -132,6 +132,9 @@ public:
     // all of them.
     virtual void make_durable() = 0;
 
+    // How many batches add_entries takes to good effect at once, each on a thread of its own.
+    virtual int writers() { return 1; }
+
     // Where an entry stands on both boards of its goal (a hidden one: where it would).
     virtual Ranks ranks(const Entry& entry) = 0;
 
