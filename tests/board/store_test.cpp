@@ -94,14 +94,22 @@ INSTANTIATE_TEST_SUITE_P(Backends, BoardStore, ::testing::Values(Backend::Sqlite
 
 TEST_P(BoardStore, OutcomesOfAnAdd) {
     auto store = open();
+    // Another run whose hash starts as run1's does.
+    const auto clashing = [](const std::string& run, std::int64_t at) {
+        NewEntry e = entry_of("cy", run, 3, 600, 700, 701, at);
+        e.id = entry_of("ada", "run1", 3, 800, 900, 901, 1).id;
+        return e;
+    };
     const auto results = store->add_entries({
         entry_of("ada", "run1", 3, 800, 900, 901, 1),
         entry_of("ada", "run1", 3, 800, 900, 901, 2),                 // the same run again, same name
         entry_of("bob", "run1", 3, 800, 900, 901, 3),                 // the same run, another name
         entry_of("ada", "run2", 3, 700, 800, 801, 4, "not ada's key"),  // ada's name, another key
         entry_of("bob", "run2", 3, 700, 800, 801, 5),
+        clashing("run3", 6),
     });
-    ASSERT_EQ(results.size(), 5u);
+    ASSERT_EQ(results.size(), 6u);
+    EXPECT_EQ(results[5].outcome, AddOutcome::IdClash);
     EXPECT_EQ(results[0].outcome, AddOutcome::Added);
     EXPECT_EQ(results[1].outcome, AddOutcome::AlreadyThere);
     EXPECT_EQ(results[1].entry.id, results[0].entry.id);
@@ -116,7 +124,15 @@ TEST_P(BoardStore, OutcomesOfAnAdd) {
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->code, "tgr1:run1");
     EXPECT_EQ(stored->figures, (EntryFigures{3, 10000, 0, 900, 800, 901}));
+    EXPECT_EQ(results[0].entry, *stored);
+    EXPECT_EQ(results[1].entry, *stored);
     EXPECT_FALSE(store->entry("0000000000000000"));
+    // The same against what an earlier batch stored.
+    const auto later = store->add_entries({entry_of("ada", "run1", 3, 800, 900, 901, 7), clashing("run4", 8)});
+    EXPECT_EQ(later[0].outcome, AddOutcome::AlreadyThere);
+    EXPECT_EQ(later[0].entry, *stored);
+    EXPECT_EQ(later[0].ranks.score, 1);
+    EXPECT_EQ(later[1].outcome, AddOutcome::IdClash);
 }
 
 // A name shares one of its two keys with a player's: that player's name, whichever key it is.
