@@ -3,9 +3,10 @@
 # on loopback with SQLite and with PostgreSQL (wrk at full load, then a fixed rate of half of
 # it); board reads over 100,000 entries; and the board killed under load.
 # Usage: run.sh [BUILD_DIR] (default build/release, made a Release build when missing).
-# The server runs on BOARD_BENCH_SERVER_CORES (default 0-3; the PostgreSQL server too), the
-# load on BOARD_BENCH_LOAD_CORES (default 4-7), the reads' server on BOARD_BENCH_READ_CORES
-# (default 0-1); on a machine of fewer than 8 cores, the first half serves and the rest loads.
+# The server runs on BOARD_BENCH_SERVER_CORES (default 0-3), the load on BOARD_BENCH_LOAD_CORES
+# (default 4-7), the reads' server on BOARD_BENCH_READ_CORES (default 0-1); on a machine of fewer
+# than 8 cores, the first half serves and the rest loads. The PostgreSQL server runs on
+# BOARD_BENCH_DATABASE_CORES (default 8-11 on a machine of 12 cores or more, else the server's).
 # BOARD_BENCH_SECONDS (default 10) is each load's length.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -21,6 +22,11 @@ else
   server_cores=${BOARD_BENCH_SERVER_CORES:-0-$((half - 1))}
   load_cores=${BOARD_BENCH_LOAD_CORES:-$((half < cores ? half : 0))-$((cores - 1))}
   read_cores=${BOARD_BENCH_READ_CORES:-$server_cores}
+fi
+if [ "$cores" -ge 12 ]; then
+  database_cores=${BOARD_BENCH_DATABASE_CORES:-8-11}
+else
+  database_cores=${BOARD_BENCH_DATABASE_CORES:-$server_cores}
 fi
 command -v wrk >/dev/null || { echo "run.sh: wrk is missing (Debian package wrk)" >&2; exit 1; }
 
@@ -110,8 +116,10 @@ submissions() {
 backend=--data
 submissions SQLite
 
-# PostgreSQL: a private server of the benchmark's own, on the server's cores, every commit flushed.
-coproc postgres { taskset -c "$server_cores" "$serve" --durable; }
+# PostgreSQL: a private server of the benchmark's own, on cores of its own (a board's database
+# is another service, often on another machine), every commit flushed.
+echo "submissions, PostgreSQL: the database server on cores $database_cores"
+coproc postgres { taskset -c "$database_cores" "$serve" --durable; }
 pids+=("$postgres_PID")
 read -r first_url <&"${postgres[0]}"
 case $first_url in postgresql://*) ;; *) echo "run.sh: no PostgreSQL server: $first_url" >&2; exit 1 ;; esac
