@@ -70,12 +70,11 @@ enum Sql : int {
     RUN_ENTRY,
     ID_TAKEN,
     INSERT_PLAYER,
-    INSERT_ENTRY,
+    ADD_ENTRY,
     OFFER_SCORE,
     OFFER_TIME,
     ENTRY_BY_ID,
-    AHEAD_SCORE,
-    AHEAD_TIME,
+    AHEAD,
     PAGE_SCORE,
     PAGE_TIME,
     PLAYERS_ON,
@@ -92,6 +91,20 @@ enum Sql : int {
     SQL_COUNT
 };
 
+// A statement of board_sql's with each parameter $n made $(n + by), to go into a larger one.
+std::string renumbered(std::string_view sql, int by) {
+    std::string text;
+    for (std::size_t i = 0; i < sql.size(); ++i) {
+        text += sql[i];
+        if (sql[i] != '$') continue;
+        std::size_t end = i + 1;
+        while (end < sql.size() && sql[end] >= '0' && sql[end] <= '9') ++end;
+        text += std::to_string(std::stoi(std::string(sql.substr(i + 1, end - i - 1))) + by);
+        i = end - 1;
+    }
+    return text;
+}
+
 const std::string& sql_text(Sql which) {
     static const std::string entry_select = "SELECT " + std::string(board_sql::ENTRY_COLUMNS) +
                                             ", e.code FROM entries e JOIN players p ON p.name_key = e.name_key ";
@@ -107,14 +120,17 @@ const std::string& sql_text(Sql which) {
             ", e.code, e.name_key FROM entries e JOIN players p ON p.name_key = e.name_key WHERE e.run_hash = $1",
         "SELECT COUNT(*) FROM entries WHERE id = $1",
         "INSERT INTO players (name_key, look_key, name, key_hash, created_us) VALUES ($1, $2, $3, $4, $5)",
-        "INSERT INTO entries (id, run_hash, code, name_key, goal_id, goal_score, continues, play_frames, "
-        "total_score, passes, version, created_us, hidden) "
-        "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, 0)",
+        // The entry and the offers of it as its player's bests, in one statement: $1 to $12 the
+        // entry, then the offers' own.
+        "WITH added AS (INSERT INTO entries (id, run_hash, code, name_key, goal_id, goal_score, continues, "
+        "play_frames, total_score, passes, version, created_us, hidden) "
+        "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, 0)), by_score AS (" +
+            renumbered(board_sql::OFFER_BEST_SCORE, 12) + ") " + renumbered(board_sql::OFFER_BEST_TIME, 17),
         std::string(board_sql::OFFER_BEST_SCORE),
         std::string(board_sql::OFFER_BEST_TIME),
         entry_select + "WHERE e.id = $1",
-        std::string(board_sql::COUNT_AHEAD_SCORE),
-        std::string(board_sql::COUNT_AHEAD_TIME),
+        // The rows ahead on both boards: $1 to $4 the score board's, $5 to $9 the time board's.
+        "SELECT (" + std::string(board_sql::COUNT_AHEAD_SCORE) + "), (" + renumbered(board_sql::COUNT_AHEAD_TIME, 4) + ")",
         std::string(board_sql::SCORE_PAGE),
         std::string(board_sql::TIME_PAGE),
         std::string(board_sql::COUNT_PLAYERS),
@@ -217,7 +233,7 @@ public:
                PQtransactionStatus(pg_) == PQTRANS_IDLE;
     }
 
-    Result exec(Sql which, std::initializer_list<Parameter> parameters) {
+    Result exec(Sql which, const std::vector<Parameter>& parameters) {
         prepare(which);
         std::vector<const char*> values;
         for (const Parameter& p : parameters) values.push_back(p.text.c_str());
@@ -409,25 +425,25 @@ public:
                     const std::string& name_key = settled[i].name_key;
                     if (settled[i].new_player)
                         calls.push_back({INSERT_PLAYER, {n.name_key, look_key_of(n), n.name, n.key_hash, n.created_us}});
-                    calls.push_back({INSERT_ENTRY, {n.id, n.run_hash, n.code, name_key, n.figures.goal_id,
-                                                    n.figures.goal_score, n.figures.continues, n.figures.play_frames,
-                                                    n.figures.total_score, n.figures.passes, n.version, n.created_us}});
-                    offer_best_calls(calls, name_key, n.id, n.figures, n.created_us);
+                    const EntryFigures& f = n.figures;
+                    calls.push_back({ADD_ENTRY, {n.id, n.run_hash, n.code, name_key, f.goal_id, f.goal_score, f.continues,
+                                                 f.play_frames, f.total_score, f.passes, n.version, n.created_us,
+                                                 f.goal_id, name_key, n.id, f.total_score, n.created_us,
+                                                 f.goal_id, name_key, n.id, f.play_frames, f.passes, n.created_us}});
                 }
                 const std::size_t writes = calls.size();
                 std::vector<AddResult> results;
                 for (const Settled& s : settled) {
                     results.push_back(s.result);
                     if (s.result.outcome == AddOutcome::Added || s.result.outcome == AddOutcome::AlreadyThere)
-                        rank_calls(calls, s.result.entry);
+                        calls.push_back(rank_call(s.result.entry));
                 }
                 if (!calls.empty()) {
                     const std::vector<Result> done = c.pipeline(calls);
                     std::size_t at = writes;
                     for (AddResult& r : results) {
                         if (r.outcome != AddOutcome::Added && r.outcome != AddOutcome::AlreadyThere) continue;
-                        r.ranks = ranks_of(done[at], done[at + 1]);
-                        at += 2;
+                        r.ranks = ranks_of(done[at++]);
                     }
                 }
                 committing = true;
@@ -666,20 +682,18 @@ private:
         calls.push_back({OFFER_TIME, {f.goal_id, name_key, id, f.play_frames, f.passes, created_us}});
     }
 
-    static void rank_calls(std::vector<Call>& calls, const Entry& e) {
-        calls.push_back({AHEAD_SCORE, {e.figures.goal_id, e.figures.total_score, e.created_us, e.id}});
-        calls.push_back({AHEAD_TIME, {e.figures.goal_id, e.figures.play_frames, e.figures.passes, e.created_us, e.id}});
+    static Call rank_call(const Entry& e) {
+        const EntryFigures& f = e.figures;
+        return {AHEAD, {f.goal_id, f.total_score, e.created_us, e.id, f.goal_id, f.play_frames, f.passes, e.created_us, e.id}};
     }
 
-    static Ranks ranks_of(const Result& ahead_score, const Result& ahead_time) {
-        return {static_cast<int>(ahead_score.integer(0, 0)) + 1, static_cast<int>(ahead_time.integer(0, 0)) + 1};
+    static Ranks ranks_of(const Result& ahead) {
+        return {static_cast<int>(ahead.integer(0, 0)) + 1, static_cast<int>(ahead.integer(0, 1)) + 1};
     }
 
     static Ranks ranks_in(Connection& c, const Entry& e) {
-        std::vector<Call> calls;
-        rank_calls(calls, e);
-        const std::vector<Result> ahead = c.pipeline(calls);
-        return ranks_of(ahead[0], ahead[1]);
+        const Call call = rank_call(e);
+        return ranks_of(c.exec(call.which, call.parameters));
     }
 
     // An entry of a batch as settled before the writes: its outcome, and when added, the
