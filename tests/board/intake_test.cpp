@@ -12,8 +12,8 @@
 
 namespace {
 
-// Every entry is added; a batch waits (a few seconds at most) until `together` batches are in
-// add_entries at once.
+// Every entry is added; the batches wait until `together` of them are in add_entries at once
+// (five seconds at most, once).
 class OverlappingStore : public Store {
 public:
     explicit OverlappingStore(int together) : together_(together) {}
@@ -23,7 +23,11 @@ public:
         ++inside_;
         most_inside_ = std::max(most_inside_, inside_);
         changed_.notify_all();
-        changed_.wait_for(lock, std::chrono::seconds(5), [this] { return most_inside_ >= together_; });
+        const auto enough = [this] { return gave_up_ || most_inside_ >= together_; };
+        if (!changed_.wait_for(lock, std::chrono::seconds(5), enough)) {
+            gave_up_ = true;
+            changed_.notify_all();
+        }
         --inside_;
         std::vector<AddResult> results;
         for (const NewEntry& n : batch) {
@@ -55,6 +59,7 @@ private:
     std::condition_variable changed_;
     int inside_ = 0;
     int most_inside_ = 0;
+    bool gave_up_ = false;
 };
 
 TEST(EntryWriter, BatchesOfSeveralWritersRiseInTheOrderTheEntriesCame) {
