@@ -462,36 +462,36 @@ private:
         AddResult result;
         const std::string& look_key = n.look_key.empty() ? n.name_key : n.look_key;
         std::optional<std::string> player_key;  // the player the name is, when it is one's
+        std::string player_name;
         {
-            Statement players(db, board_sql::FIND_PLAYERS);
+            Statement players(db, "SELECT name_key, key_hash, name FROM players WHERE name_key = $1 OR look_key = $2 "
+                                  "ORDER BY CASE WHEN name_key = $1 THEN 0 ELSE 1 END");  // FIND_PLAYERS, with the name
             players.bind(1, n.name_key).bind(2, look_key);
             while (players.step()) {
                 if (players.text(1) != n.key_hash) {
                     result.outcome = AddOutcome::NameTaken;
                     return result;
                 }
-                if (!player_key) player_key = players.text(0);
+                if (!player_key) {
+                    player_key = players.text(0);
+                    player_name = players.text(2);
+                }
             }
         }
         const std::string& name_key = player_key ? *player_key : n.name_key;
         {
-            Statement same(db, "SELECT id, name_key FROM entries WHERE run_hash = $1");
-            same.bind(1, n.run_hash);
+            // The id is the start of the run's hash: the same run has the same id.
+            Statement same(db, "SELECT run_hash, name_key FROM entries WHERE id = $1");
+            same.bind(1, n.id);
             if (same.step()) {
-                if (same.text(1) != name_key) {
+                if (same.text(0) != n.run_hash) {
+                    result.outcome = AddOutcome::IdClash;
+                } else if (same.text(1) != name_key) {
                     result.outcome = AddOutcome::OtherName;
-                    return result;
+                } else {
+                    result.outcome = AddOutcome::AlreadyThere;
+                    result.entry = *entry_in(db, n.id);
                 }
-                result.outcome = AddOutcome::AlreadyThere;
-                result.entry = *entry_in(db, same.text(0));
-                return result;
-            }
-        }
-        {
-            Statement clash(db, "SELECT COUNT(*) FROM entries WHERE id = $1");
-            clash.bind(1, n.id);
-            if (clash.step() && clash.integer(0) != 0) {
-                result.outcome = AddOutcome::IdClash;
                 return result;
             }
         }
@@ -524,7 +524,11 @@ private:
             .step();
         offer_best(db, name_key, n.id, n.figures, n.created_us);
         result.outcome = AddOutcome::Added;
-        result.entry = *entry_in(db, n.id);
+        result.entry.id = n.id;
+        result.entry.name = player_key ? player_name : n.name;
+        result.entry.figures = n.figures;
+        result.entry.created_us = n.created_us;
+        result.entry.version = n.version;
         return result;
     }
 
