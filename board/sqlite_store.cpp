@@ -535,9 +535,11 @@ private:
     // After each commit, on the writer's thread, with the pages the log holds.
     static int committed(void* context, sqlite3* db, const char*, int pages) {
         auto* store = static_cast<SqliteStore*>(context);
+        if (pages < store->next_copy_ - SQLITE_LOG_COPY_STEP) store->next_copy_ = SQLITE_LOG_COPY_PAGES;  // begun again
         if (pages >= SQLITE_LOG_PAGES_AT_MOST) {
             sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-        } else if (pages >= SQLITE_LOG_COPY_PAGES) {
+        } else if (pages >= store->next_copy_) {
+            store->next_copy_ = pages + SQLITE_LOG_COPY_STEP;
             {
                 std::lock_guard lock(store->checkpoint_mutex_);
                 store->checkpoint_due_ = true;
@@ -563,6 +565,7 @@ private:
 
     std::string path_;
     Connection writer_;
+    int next_copy_ = SQLITE_LOG_COPY_PAGES;  // the log's pages at which the next copy is asked for
     std::unique_ptr<Connection> checkpointing_;
     std::mutex checkpoint_mutex_;
     std::condition_variable checkpoint_wanted_;
