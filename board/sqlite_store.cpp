@@ -1,5 +1,6 @@
 // The SQLite back end: one connection for the writes (the group commit's writer, hide and
-// unhide), a small pool of read-only connections for the boards, all on one WAL file.
+// unhide), one that copies the write-ahead log into the database on a thread of its own,
+// and a small pool of read-only connections for the boards, all on one WAL file.
 #include "board/sqlite_store.h"
 
 #include <fcntl.h>
