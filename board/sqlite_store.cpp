@@ -465,15 +465,16 @@ private:
         std::optional<std::string> player_key;  // the player the name is, when it is one's
         std::string player_name;
         {
-            Statement players(db, "SELECT name_key, key_hash, name FROM players WHERE name_key = $1 OR look_key = $2 "
-                                  "ORDER BY CASE WHEN name_key = $1 THEN 0 ELSE 1 END");  // FIND_PLAYERS, with the name
+            // FIND_PLAYERS with each player's name, unsorted: the one sharing the name_key
+            // is taken before the other.
+            Statement players(db, "SELECT name_key, key_hash, name FROM players WHERE name_key = $1 OR look_key = $2");
             players.bind(1, n.name_key).bind(2, look_key);
             while (players.step()) {
                 if (players.text(1) != n.key_hash) {
                     result.outcome = AddOutcome::NameTaken;
                     return result;
                 }
-                if (!player_key) {
+                if (!player_key || players.text(0) == n.name_key) {
                     player_key = players.text(0);
                     player_name = players.text(2);
                 }
