@@ -88,11 +88,11 @@ next_store() {
   fi
 }
 
-# Full load with wrk (32 connections, then 128), then half of what 128 got accepted at a fixed
+# Full load with wrk (32 connections, then 256), then half of what 256 got accepted at a fixed
 # rate, each on a fresh board.
 submissions() {
   local name=$1 accepted connections
-  for connections in 32 128; do
+  for connections in 32 256; do
     next_store
     start_board "$server_cores" "$backend" "$store_arg"
     line=$(taskset -c "$load_cores" wrk -t4 -c"$connections" -d"${seconds}s" -s "$root/bench/board/submit.lua" \
