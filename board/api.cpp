@@ -337,7 +337,7 @@ void BoardApi::submit(std::string_view body, Language language, const std::strin
     }
     if (body.size() > MAX_BODY_BYTES) return done(refusal(413, BODY_TOO_BIG, language));
     if (!valid_utf8(body)) return done(refusal(400, BODY_NOT_UTF8, language));
-    const json request = json::parse(body, nullptr, false);
+    json request = json::parse(body, nullptr, false);  // its run is moved into the proof's job
     if (request.is_discarded()) return done(refusal(400, BODY_NOT_JSON, language));
     if (!request.is_object()) return done(refusal(400, BODY_SHAPE, language));
     for (const char* field : {"run", "name", "key"}) {
@@ -358,7 +358,7 @@ void BoardApi::submit(std::string_view body, Language language, const std::strin
 
     // From here on the proof's thread and the writer's answer; `done` travels with the job.
     auto shared_done = std::make_shared<std::function<void(Reply)>>(std::move(done));
-    auto job = [this, run = request["run"].get<std::string>(), name, hash = key_hash(key), language, shared_done] {
+    auto job = [this, run = std::move(request["run"].get_ref<std::string&>()), name, hash = key_hash(key), language, shared_done] {
         const Proof proof = prove_run(run);
         switch (proof.fault) {
             case ProofFault::None: break;

@@ -116,10 +116,13 @@ void EntryWriter::work() {
         }
         for (auto& item : batch) committed.done.push_back(std::move(item.second));
         {
-            std::lock_guard lock(answer_mutex_);
+            std::unique_lock lock(answer_mutex_);
             committed_.push_back(std::move(committed));
+            answer_ready_.notify_one();
+            // The next batch is begun once this one is being flushed, not before: what
+            // arrives meanwhile joins it, so that a commit's own cost is shared by many.
+            flushing_.wait(lock, [this] { return committed_.empty(); });
         }
-        answer_ready_.notify_one();
     }
 }
 
@@ -131,6 +134,7 @@ void EntryWriter::answer() {
             answer_ready_.wait(lock, [this] { return writer_done_ || !committed_.empty(); });
             if (committed_.empty()) return;
             batches.swap(committed_);
+            flushing_.notify_all();
         }
         // Every batch committed so far made durable at once, while the writer goes on.
         std::optional<StoreError> unflushed;

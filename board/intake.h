@@ -66,6 +66,7 @@ private:
     std::int64_t last_us_ = 0;
     std::mutex answer_mutex_;
     std::condition_variable answer_ready_;
+    std::condition_variable flushing_;  // the answering thread took the committed batches
     std::deque<Committed> committed_;
     bool writer_done_ = false;
     std::vector<std::thread> writers_;

@@ -28,6 +28,7 @@ constexpr int GRACE_S = 30;  // SIGTERM: how long the requests in hand may take 
 
 const char USAGE[] =
     "usage: tegularis-board [--listen HOST:PORT] [--data DIR | --database URL] [--page DIR] [--rate N]\n"
+    "                       [--per-address N]\n"
     "       tegularis-board [--data DIR | --database URL] hide ID | unhide ID | recheck [--hide]\n"
     "       tegularis-board --version | --help\n";
 
@@ -41,6 +42,7 @@ const char HELP[] =
     "  --page DIR          serve the page's files from DIR at the same address (with the\n"
     "                      compressed copies in DIR-compressed, when there)\n"
     "  --rate N            at most N runs a minute from one address (default 30)\n"
+    "  --per-address N     at most N connections at once from one address (default 32)\n"
     "  hide ID, unhide ID  take an entry off the boards, or put it back\n"
     "  recheck [--hide]    prove every stored run again and list those whose figures differ\n";
 
@@ -64,6 +66,7 @@ struct Options {
     std::string database;
     std::string page;
     int rate = 30;
+    int per_address = SERVER_PER_ADDRESS;
     std::vector<std::string> command;
 };
 
@@ -185,6 +188,9 @@ int main(int argc, char** argv) {
             o.page = argv[++i];
         } else if (arg == "--rate" && has_value) {
             if (!whole(argv[++i], 1, 1000000, o.rate)) return fail("--rate takes a whole number from 1", EXIT_USAGE);
+        } else if (arg == "--per-address" && has_value) {
+            if (!whole(argv[++i], 1, SERVER_CONNECTIONS, o.per_address))
+                return fail("--per-address takes a whole number from 1 to " + std::to_string(SERVER_CONNECTIONS), EXIT_USAGE);
         } else if (arg == "hide" || arg == "unhide" || arg == "recheck") {
             o.command.emplace_back(arg);
         } else {
@@ -217,6 +223,7 @@ int main(int argc, char** argv) {
         server_options.host = o.host;
         server_options.port = o.port;
         server_options.page_folder = o.page;
+        server_options.per_address = o.per_address;
         BoardServer server(api, server_options);
         if (!server.start(error)) return fail(error);
         std::printf("listening on %s\n", server.address().c_str());

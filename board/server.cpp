@@ -22,11 +22,13 @@
 
 namespace {
 
-constexpr unsigned CONNECTIONS_IN_ALL = 1024;
-constexpr unsigned CONNECTIONS_PER_ADDRESS = 32;
 constexpr unsigned CONNECTION_TIMEOUT_S = 15;
-constexpr std::size_t CONNECTION_MEMORY = 96 * 1024;  // a request's headers and buffers
-constexpr unsigned READING_THREADS = 4;
+// A request's headers and buffers (the library clears it for each request on a connection
+// kept open, so more costs time: bodies are gathered outside it).
+constexpr std::size_t CONNECTION_MEMORY = 32 * 1024;
+// Threads that read and answer connections: each request costs them little (proofs and
+// the database have threads of their own), and more of them measured slower, not faster.
+constexpr unsigned READING_THREADS = 2;
 
 }  // namespace
 
@@ -235,8 +237,8 @@ bool BoardServer::start(std::string& error) {
     s.daemon = MHD_start_daemon(flags, 0, nullptr, nullptr, &on_request, &s,
                                 MHD_OPTION_SOCK_ADDR, reinterpret_cast<sockaddr*>(&where),
                                 MHD_OPTION_THREAD_POOL_SIZE, READING_THREADS,
-                                MHD_OPTION_CONNECTION_LIMIT, CONNECTIONS_IN_ALL,
-                                MHD_OPTION_PER_IP_CONNECTION_LIMIT, CONNECTIONS_PER_ADDRESS,
+                                MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(SERVER_CONNECTIONS),
+                                MHD_OPTION_PER_IP_CONNECTION_LIMIT, static_cast<unsigned>(s.options.per_address),
                                 MHD_OPTION_CONNECTION_TIMEOUT, CONNECTION_TIMEOUT_S,
                                 MHD_OPTION_CONNECTION_MEMORY_LIMIT, CONNECTION_MEMORY,
                                 MHD_OPTION_NOTIFY_COMPLETED, &on_completed, &s,

@@ -7,10 +7,14 @@
 
 #include "board/api.h"
 
+constexpr int SERVER_CONNECTIONS = 1024;  // connections at once, in all
+constexpr int SERVER_PER_ADDRESS = 32;   // the same from one address, by default
+
 struct ServerOptions {
     std::string host = "127.0.0.1";
     int port = 8080;          // 0: a free one
     std::string page_folder;  // empty: no page
+    int per_address = SERVER_PER_ADDRESS;  // behind a reverse proxy, every connection is the proxy's
 };
 
 class BoardServer {

@@ -1,5 +1,6 @@
 // The SQLite back end: one connection for the writes (the group commit's writer, hide and
-// unhide), a small pool of read-only connections for the boards, all on one WAL file.
+// unhide), one that copies the write-ahead log into the database on a thread of its own,
+// and a small pool of read-only connections for the boards, all on one WAL file.
 #include "board/sqlite_store.h"
 
 #include <fcntl.h>
@@ -462,36 +463,37 @@ private:
         AddResult result;
         const std::string& look_key = n.look_key.empty() ? n.name_key : n.look_key;
         std::optional<std::string> player_key;  // the player the name is, when it is one's
+        std::string player_name;
         {
-            Statement players(db, board_sql::FIND_PLAYERS);
+            // FIND_PLAYERS with each player's name, unsorted: the one sharing the name_key
+            // is taken before the other.
+            Statement players(db, "SELECT name_key, key_hash, name FROM players WHERE name_key = $1 OR look_key = $2");
             players.bind(1, n.name_key).bind(2, look_key);
             while (players.step()) {
                 if (players.text(1) != n.key_hash) {
                     result.outcome = AddOutcome::NameTaken;
                     return result;
                 }
-                if (!player_key) player_key = players.text(0);
+                if (!player_key || players.text(0) == n.name_key) {
+                    player_key = players.text(0);
+                    player_name = players.text(2);
+                }
             }
         }
         const std::string& name_key = player_key ? *player_key : n.name_key;
         {
-            Statement same(db, "SELECT id, name_key FROM entries WHERE run_hash = $1");
-            same.bind(1, n.run_hash);
+            // The id is the start of the run's hash: the same run has the same id.
+            Statement same(db, "SELECT run_hash, name_key FROM entries WHERE id = $1");
+            same.bind(1, n.id);
             if (same.step()) {
-                if (same.text(1) != name_key) {
+                if (same.text(0) != n.run_hash) {
+                    result.outcome = AddOutcome::IdClash;
+                } else if (same.text(1) != name_key) {
                     result.outcome = AddOutcome::OtherName;
-                    return result;
+                } else {
+                    result.outcome = AddOutcome::AlreadyThere;
+                    result.entry = *entry_in(db, n.id);
                 }
-                result.outcome = AddOutcome::AlreadyThere;
-                result.entry = *entry_in(db, same.text(0));
-                return result;
-            }
-        }
-        {
-            Statement clash(db, "SELECT COUNT(*) FROM entries WHERE id = $1");
-            clash.bind(1, n.id);
-            if (clash.step() && clash.integer(0) != 0) {
-                result.outcome = AddOutcome::IdClash;
                 return result;
             }
         }
@@ -524,16 +526,22 @@ private:
             .step();
         offer_best(db, name_key, n.id, n.figures, n.created_us);
         result.outcome = AddOutcome::Added;
-        result.entry = *entry_in(db, n.id);
+        result.entry.id = n.id;
+        result.entry.name = player_key ? player_name : n.name;
+        result.entry.figures = n.figures;
+        result.entry.created_us = n.created_us;
+        result.entry.version = n.version;
         return result;
     }
 
     // After each commit, on the writer's thread, with the pages the log holds.
     static int committed(void* context, sqlite3* db, const char*, int pages) {
         auto* store = static_cast<SqliteStore*>(context);
+        if (pages < store->next_copy_ - SQLITE_LOG_COPY_STEP) store->next_copy_ = SQLITE_LOG_COPY_PAGES;  // begun again
         if (pages >= SQLITE_LOG_PAGES_AT_MOST) {
             sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-        } else if (pages >= SQLITE_LOG_COPY_PAGES) {
+        } else if (pages >= store->next_copy_) {
+            store->next_copy_ = pages + SQLITE_LOG_COPY_STEP;
             {
                 std::lock_guard lock(store->checkpoint_mutex_);
                 store->checkpoint_due_ = true;
@@ -559,6 +567,7 @@ private:
 
     std::string path_;
     Connection writer_;
+    int next_copy_ = SQLITE_LOG_COPY_PAGES;  // the log's pages at which the next copy is asked for
     std::unique_ptr<Connection> checkpointing_;
     std::mutex checkpoint_mutex_;
     std::condition_variable checkpoint_wanted_;

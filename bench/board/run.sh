@@ -56,7 +56,7 @@ start_board() {
   local cores=$1
   shift
   local out="$work/board.$RANDOM"
-  taskset -c "$cores" "$board" --listen 127.0.0.1:0 --rate 1000000 "$@" >"$out" &
+  taskset -c "$cores" "$board" --listen 127.0.0.1:0 --rate 1000000 --per-address 1024 "$@" >"$out" &
   board_pid=$!
   pids+=("$board_pid")
   for _ in $(seq 100); do
@@ -94,18 +94,21 @@ next_store() {
   fi
 }
 
-# Full load with wrk, then half of what it got accepted at a fixed rate, each on a fresh board.
+# Full load with wrk (32 connections, then 256), then half of what 256 got accepted at a fixed
+# rate, each on a fresh board.
 submissions() {
-  local name=$1 accepted
-  next_store
-  start_board "$server_cores" "$backend" "$store_arg"
-  line=$(taskset -c "$load_cores" wrk -t4 -c32 -d"${seconds}s" -s "$root/bench/board/submit.lua" \
-           "http://127.0.0.1:$port" -- "$root/routes" | tail -n 1)
-  stop_board
-  accepted=$(sed -n 's/.*accepted \([0-9]*\) a second.*/\1/p' <<<"$line")
-  echo "submissions, $name, wrk 4 threads 32 connections: $line"
-  awk -v a="$accepted" -v p="$proof_rate" -v n="$name" \
-    'BEGIN { printf "submissions, %s: accepted %.0f%% of the proof-alone rate on the same cores (target 70%%)\n", n, 100 * a / p }'
+  local name=$1 accepted connections
+  for connections in 32 256; do
+    next_store
+    start_board "$server_cores" "$backend" "$store_arg"
+    line=$(taskset -c "$load_cores" wrk -t4 -c"$connections" -d"${seconds}s" -s "$root/bench/board/submit.lua" \
+             "http://127.0.0.1:$port" -- "$root/routes" | tail -n 1)
+    stop_board
+    accepted=$(sed -n 's/.*accepted \([0-9]*\) a second.*/\1/p' <<<"$line")
+    echo "submissions, $name, wrk 4 threads $connections connections: $line"
+    awk -v a="$accepted" -v p="$proof_rate" -v n="$name" -v c="$connections" \
+      'BEGIN { printf "submissions, %s, %d connections: accepted %.0f%% of the proof-alone rate on the same cores (target 70%%)\n", n, c, 100 * a / p }'
+  done
   next_store
   start_board "$server_cores" "$backend" "$store_arg"
   line=$(taskset -c "$load_cores" "$bench" pace 127.0.0.1 "$port" $((accepted / 2)) "$seconds" 32 || true)

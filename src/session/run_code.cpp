@@ -17,6 +17,26 @@ constexpr std::size_t CHECKSUM_BYTES = 4;
 constexpr std::size_t MAX_PACKED = MAX_RUN_TEXT + MAX_RUN_TEXT / 64 + 64;
 constexpr std::size_t MAX_CODE_CHARS = (MAX_PACKED + CHECKSUM_BYTES) / 3 * 4 + 4;
 
+// One deflate stream a thread, made once and reset for each code, which packs exactly as a
+// new one would: a new stream asks for some 400 KiB, which the allocator gives back to the
+// system between two codes, so that a board proving runs on many threads at once spent
+// more on getting that memory again than on packing.
+class Packer {
+public:
+    Packer() { made_ = deflateInit2(&stream_, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) == Z_OK; }
+    ~Packer() {
+        if (made_) deflateEnd(&stream_);
+    }
+    Packer(const Packer&) = delete;  // the stream's state points back to it
+    Packer& operator=(const Packer&) = delete;
+    // The stream, as a new one; null when it could not be made.
+    z_stream* fresh() { return made_ && deflateReset(&stream_) == Z_OK ? &stream_ : nullptr; }
+
+private:
+    z_stream stream_{};
+    bool made_ = false;
+};
+
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 std::string_view trimmed(std::string_view text) {
@@ -167,16 +187,16 @@ std::string run_code(const Script& script, std::string* error) {
     const std::string text = plain_script_text(script);
     if (text.size() > MAX_RUN_TEXT) return fail("the run's script is over 1 MiB, too long for a code");
 
-    z_stream stream{};
-    if (deflateInit2(&stream, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK) return fail("cannot pack the run");
-    std::string packed(deflateBound(&stream, static_cast<uLong>(text.size())) + CHECKSUM_BYTES, '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    stream.avail_in = static_cast<uInt>(text.size());
-    stream.next_out = reinterpret_cast<Bytef*>(packed.data());
-    stream.avail_out = static_cast<uInt>(packed.size());
-    const int status = deflate(&stream, Z_FINISH);
-    const std::size_t size = stream.total_out;
-    deflateEnd(&stream);
+    thread_local Packer packer;
+    z_stream* stream = packer.fresh();
+    if (stream == nullptr) return fail("cannot pack the run");
+    std::string packed(deflateBound(stream, static_cast<uLong>(text.size())) + CHECKSUM_BYTES, '\0');
+    stream->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    stream->avail_in = static_cast<uInt>(text.size());
+    stream->next_out = reinterpret_cast<Bytef*>(packed.data());
+    stream->avail_out = static_cast<uInt>(packed.size());
+    const int status = deflate(stream, Z_FINISH);
+    const std::size_t size = stream->total_out;
     if (status != Z_STREAM_END) return fail("cannot pack the run");
     packed.resize(size);
     const std::uint32_t sum = checksum(text);

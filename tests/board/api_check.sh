@@ -159,6 +159,34 @@ kill -TERM "$pid"
 wait "$pid" || fail "the second board's exit status after SIGTERM: $?"
 pid=
 
+# --per-address: a third connection at once from one address is refused; once one of the
+# others closes, a new one is taken again.
+status=0
+"$board" --per-address 0 --version >/dev/null 2>&1 || status=$?
+[ "$status" = 2 ] || fail "--per-address 0 taken: $status"
+: >"$work/out"
+"$board" --listen 127.0.0.1:0 --data "$work/data" --per-address 2 >"$work/out" 2>"$work/err" &
+pid=$!
+for _ in $(seq 100); do [ -s "$work/out" ] && break; sleep 0.05; done
+base=$(head -n1 "$work/out")
+base=${base#listening on }
+base=${base%/}
+port=${base##*:}
+exec 5<>"/dev/tcp/127.0.0.1/$port" 6<>"/dev/tcp/127.0.0.1/$port"
+sleep 0.3
+status=$(curl -s -o /dev/null -w '%{http_code}' "$base/api/goals/0" || true)
+[ "$status" = 000 ] || fail "a third connection from one address was served: $status"
+exec 5>&- 6>&-
+for _ in $(seq 50); do
+  status=$(curl -s -o /dev/null -w '%{http_code}' "$base/api/goals/0" || true)
+  [ "$status" = 200 ] && break
+  sleep 0.1
+done
+[ "$status" = 200 ] || fail "no connection taken once the others closed: $status"
+kill -TERM "$pid"
+wait "$pid" || fail "the third board's exit status after SIGTERM: $?"
+pid=
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures failures" >&2
   exit 1

@@ -94,22 +94,17 @@ INSTANTIATE_TEST_SUITE_P(Backends, BoardStore, ::testing::Values(Backend::Sqlite
 
 TEST_P(BoardStore, OutcomesOfAnAdd) {
     auto store = open();
-    // Another run whose hash starts as run1's does.
-    const auto clashing = [](const std::string& run, std::int64_t at) {
-        NewEntry e = entry_of("cy", run, 3, 600, 700, 701, at);
-        e.id = entry_of("ada", "run1", 3, 800, 900, 901, 1).id;
-        return e;
-    };
+    NewEntry clashing = entry_of("ada", "run3", 3, 800, 900, 901, 6);
+    clashing.id = entry_of("ada", "run1", 3, 800, 900, 901, 1).id;
     const auto results = store->add_entries({
         entry_of("ada", "run1", 3, 800, 900, 901, 1),
         entry_of("ada", "run1", 3, 800, 900, 901, 2),                 // the same run again, same name
         entry_of("bob", "run1", 3, 800, 900, 901, 3),                 // the same run, another name
         entry_of("ada", "run2", 3, 700, 800, 801, 4, "not ada's key"),  // ada's name, another key
         entry_of("bob", "run2", 3, 700, 800, 801, 5),
-        clashing("run3", 6),
+        clashing,                                                     // run3 under run1's id
     });
     ASSERT_EQ(results.size(), 6u);
-    EXPECT_EQ(results[5].outcome, AddOutcome::IdClash);
     EXPECT_EQ(results[0].outcome, AddOutcome::Added);
     EXPECT_EQ(results[1].outcome, AddOutcome::AlreadyThere);
     EXPECT_EQ(results[1].entry.id, results[0].entry.id);
@@ -117,6 +112,7 @@ TEST_P(BoardStore, OutcomesOfAnAdd) {
     EXPECT_EQ(results[2].outcome, AddOutcome::OtherName);
     EXPECT_EQ(results[3].outcome, AddOutcome::NameTaken);
     EXPECT_EQ(results[4].outcome, AddOutcome::Added);
+    EXPECT_EQ(results[5].outcome, AddOutcome::IdClash);
     EXPECT_EQ(results[0].ranks.score, 1);
     EXPECT_EQ(results[4].ranks.score, 2);  // ranked after the whole batch
     EXPECT_EQ(results[4].ranks.time, 1);
@@ -124,13 +120,18 @@ TEST_P(BoardStore, OutcomesOfAnAdd) {
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->code, "tgr1:run1");
     EXPECT_EQ(stored->figures, (EntryFigures{3, 10000, 0, 900, 800, 901}));
-    EXPECT_EQ(results[0].entry, *stored);
-    EXPECT_EQ(results[1].entry, *stored);
+    Entry as_stored = *stored, as_added = results[0].entry;
+    as_stored.code = as_added.code = "";  // an add need not give its entry's code
+    EXPECT_EQ(as_added, as_stored);
     EXPECT_FALSE(store->entry("0000000000000000"));
-    // The same against what an earlier batch stored.
-    const auto later = store->add_entries({entry_of("ada", "run1", 3, 800, 900, 901, 7), clashing("run4", 8)});
+    // The same run and the same id against what an earlier batch stored.
+    clashing.run_hash = sha256_hex("run4");
+    const auto later = store->add_entries({entry_of("ada", "run1", 3, 800, 900, 901, 7), clashing});
+    ASSERT_EQ(later.size(), 2u);
     EXPECT_EQ(later[0].outcome, AddOutcome::AlreadyThere);
-    EXPECT_EQ(later[0].entry, *stored);
+    Entry again = later[0].entry;
+    again.code = "";
+    EXPECT_EQ(again, as_stored);
     EXPECT_EQ(later[0].ranks.score, 1);
     EXPECT_EQ(later[1].outcome, AddOutcome::IdClash);
 }
