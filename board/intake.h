@@ -34,7 +34,8 @@ private:
 // Group commit: every entry waiting when the store is free goes into the next transaction,
 // and each is answered only once that transaction is on disk. The writer's thread does
 // nothing but the transactions: a second thread makes the committed batches durable (one
-// flush for all that wait) and answers, while the writer is already on the next batch.
+// flush for all that wait) and answers, while the writer commits the next batch, begun
+// once the last one is being flushed.
 class EntryWriter {
 public:
     // `result` is null and `error` set when the batch's transaction failed or could not be
