@@ -1,7 +1,7 @@
 -- wrk's submissions: each request a distinct run, made as board_bench makes them (route
 -- n % 20 with the bits of n / 20 in front, as 16 passes idle or holding Left), run n going
--- to thread n % 8 (wrk runs at most 8 threads here: 2^16 runs of each route, 1,310,720 in all, go
--- round 8 threads at a time before one comes again). Counts the answers by status; the 201s are the runs accepted.
+-- to thread n % 8 (at most 8 threads): of the 20 x 2^16 such runs, each thread sends 163,840
+-- before one comes again. Counts the answers by status; the 201s are the runs accepted.
 -- Usage: wrk -s submit.lua URL -- ROUTES_DIR
 local threads = {}
 local count = 0
