@@ -550,9 +550,9 @@ private:
         if (pages >= SQLITE_LOG_PAGES_AT_MOST) {
             sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         } else if (pages >= store->next_copy_) {
-            // Near the end, after every commit, so that little is left for the writer.
+            // Near the end, more often, so that little is left for the writer.
             const bool near_end = pages >= SQLITE_LOG_PAGES_AT_MOST - SQLITE_LOG_COPY_STEP;
-            store->next_copy_ = pages + (near_end ? 1 : SQLITE_LOG_COPY_STEP);
+            store->next_copy_ = pages + (near_end ? SQLITE_LOG_COPY_STEP / 5 : SQLITE_LOG_COPY_STEP);
             {
                 std::lock_guard lock(store->checkpoint_mutex_);
                 store->checkpoint_due_ = true;
