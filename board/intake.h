@@ -35,7 +35,7 @@ private:
 // and each is answered only once that transaction is on disk. The writers' threads (as many
 // as the store's writers()) do nothing but the transactions: one more thread makes the
 // committed batches durable (one flush for all that wait) and answers, while the writers
-// are already on the next batches.
+// commit the next batches, each begun once the writer's last one is being flushed.
 class EntryWriter {
 public:
     // `result` is null and `error` set when the batch's transaction failed or could not be

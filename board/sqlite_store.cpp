@@ -10,7 +10,7 @@
 
 #include <cerrno>
 #include <condition_variable>
-#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -53,52 +53,61 @@ public:
         sqlite3_extended_result_codes(db_, 1);
     }
     ~Connection() {
-        for (auto& [sql, cached] : prepared_) sqlite3_finalize(cached.stmt);
+        for (auto& [sql, prepared] : prepared_) sqlite3_finalize(prepared.stmt);
         sqlite3_close(db_);
     }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
     sqlite3* db() const { return db_; }
 
-    // The statement for `sql`, ready to bind, and the flag that marks it taken; the flag null
-    // when that query's statement is already in use (a query inside another of the same
-    // text): then a new statement, finalized when given back.
-    sqlite3_stmt* take(std::string_view sql, bool*& in_use) {
+    // A prepared statement, whether it is taken, and the index of each of its $N parameters
+    // ([N], 0 when it has none), looked up once when it is prepared.
+    struct Prepared {
+        sqlite3_stmt* stmt = nullptr;
+        bool in_use = false;
+        std::vector<int> parameters;
+    };
+
+    // The statement for `sql`, ready to bind, marked taken. When that query's statement is
+    // already in use (a query inside another of the same text), a new one, in `spare`, which
+    // the caller finalizes when it gives it back.
+    Prepared* take(std::string_view sql, Prepared& spare) {
         auto found = prepared_.find(sql);
         if (found != prepared_.end() && !found->second.in_use) {
-            in_use = &found->second.in_use;
-            *in_use = true;
-            return found->second.stmt;
+            found->second.in_use = true;
+            return &found->second;
         }
         sqlite3_stmt* stmt = nullptr;
         const bool keep = found == prepared_.end();
         const int code = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()),
                                             keep ? SQLITE_PREPARE_PERSISTENT : 0, &stmt, nullptr);
         if (code != SQLITE_OK) fail(db_, code, "to prepare a query");
-        in_use = nullptr;
-        if (keep) {
-            in_use = &prepared_.emplace(std::string(sql), Cached{stmt, true}).first->second.in_use;
+        Prepared& taken = keep ? prepared_.emplace(std::string(sql), Prepared{}).first->second : spare;
+        taken.stmt = stmt;
+        taken.in_use = true;
+        for (int i = 1; i <= sqlite3_bind_parameter_count(stmt); ++i) {
+            const char* name = sqlite3_bind_parameter_name(stmt, i);
+            const int n = name != nullptr && name[0] == '$' ? std::atoi(name + 1) : 0;
+            if (n <= 0) continue;
+            if (static_cast<std::size_t>(n) >= taken.parameters.size()) taken.parameters.resize(static_cast<std::size_t>(n) + 1);
+            taken.parameters[static_cast<std::size_t>(n)] = i;
         }
-        return stmt;
+        return &taken;
     }
     // Gives back what take() gave.
-    static void give_back(sqlite3_stmt* stmt, bool* in_use) {
-        if (in_use == nullptr) {
-            sqlite3_finalize(stmt);
+    void give_back(Prepared* taken, const Prepared& spare) {
+        if (taken == &spare) {
+            sqlite3_finalize(taken->stmt);
             return;
         }
-        sqlite3_reset(stmt);
-        sqlite3_clear_bindings(stmt);
-        *in_use = false;
+        sqlite3_reset(taken->stmt);
+        sqlite3_clear_bindings(taken->stmt);
+        taken->in_use = false;
     }
 
 private:
-    struct Cached {
-        sqlite3_stmt* stmt;
-        bool in_use;
-    };
     sqlite3* db_ = nullptr;
-    std::map<std::string, Cached, std::less<>> prepared_;
+    std::map<std::string, Prepared, std::less<>> prepared_;
 
 public:
     // The board pages this connection has read, while the database stays as it was when
@@ -112,8 +121,8 @@ public:
 class Statement {
 public:
     Statement(Connection& connection, std::string_view sql)
-        : db_(connection.db()), stmt_(connection.take(sql, in_use_)) {}
-    ~Statement() { Connection::give_back(stmt_, in_use_); }
+        : connection_(connection), taken_(connection.take(sql, spare_)), stmt_(taken_->stmt) {}
+    ~Statement() { connection_.give_back(taken_, spare_); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -132,7 +141,7 @@ public:
         const int code = sqlite3_step(stmt_);
         if (code == SQLITE_ROW) return true;
         if (code == SQLITE_DONE) return false;
-        fail(db_, code, "a query");
+        fail(connection_.db(), code, "a query");
     }
     std::int64_t integer(int column) const { return sqlite3_column_int64(stmt_, column); }
     std::string text(int column) const {
@@ -142,16 +151,16 @@ public:
 
 private:
     int index(int n) const {
-        char name[16];
-        std::snprintf(name, sizeof name, "$%d", n);
-        return sqlite3_bind_parameter_index(stmt_, name);
+        const std::vector<int>& at = taken_->parameters;
+        return n > 0 && static_cast<std::size_t>(n) < at.size() ? at[static_cast<std::size_t>(n)] : 0;
     }
     void check(int code) const {
-        if (code != SQLITE_OK) fail(db_, code, "to bind a parameter");
+        if (code != SQLITE_OK) fail(connection_.db(), code, "to bind a parameter");
     }
-    sqlite3* db_;
-    bool* in_use_ = nullptr;  // initialised before stmt_, which take() fills in with it
-    sqlite3_stmt* stmt_ = nullptr;
+    Connection& connection_;
+    Connection::Prepared spare_;  // initialised before taken_, which take() may make it
+    Connection::Prepared* taken_;
+    sqlite3_stmt* stmt_;
 };
 
 void run(Connection& db, std::string_view sql) {
@@ -541,7 +550,9 @@ private:
         if (pages >= SQLITE_LOG_PAGES_AT_MOST) {
             sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         } else if (pages >= store->next_copy_) {
-            store->next_copy_ = pages + SQLITE_LOG_COPY_STEP;
+            // Near the end, more often, so that little is left for the writer.
+            const bool near_end = pages >= SQLITE_LOG_PAGES_AT_MOST - SQLITE_LOG_COPY_STEP;
+            store->next_copy_ = pages + (near_end ? SQLITE_LOG_COPY_STEP / 5 : SQLITE_LOG_COPY_STEP);
             {
                 std::lock_guard lock(store->checkpoint_mutex_);
                 store->checkpoint_due_ = true;

@@ -8,11 +8,11 @@
 #include "board/store.h"
 
 // The write-ahead log is copied into the database on a thread of the store's own once it
-// holds SQLITE_LOG_COPY_PAGES pages, and again after every SQLITE_LOG_COPY_STEP more, so
-// that no commit waits for it. Such a copy cannot start the log again from its beginning
-// while commits go on behind it, so once the log holds SQLITE_LOG_PAGES_AT_MOST, the
-// writer copies the little that is left itself after a commit, and the next commit starts
-// the log again.
+// holds SQLITE_LOG_COPY_PAGES pages, and again after every SQLITE_LOG_COPY_STEP more (in
+// the last step before SQLITE_LOG_PAGES_AT_MOST, after every fifth of one), so that no
+// commit waits for it. Such a copy cannot start the log again from its beginning while commits go
+// on behind it, so once the log holds SQLITE_LOG_PAGES_AT_MOST, the writer copies the
+// little that is left itself after a commit, and the next commit starts the log again.
 constexpr int SQLITE_LOG_COPY_PAGES = 1000;  // SQLite's own default
 constexpr int SQLITE_LOG_COPY_STEP = 500;
 constexpr int SQLITE_LOG_PAGES_AT_MOST = 4 * SQLITE_LOG_COPY_PAGES;

@@ -99,6 +99,8 @@ next_store() {
 submissions() {
   local name=$1 accepted connections
   for connections in 32 256; do
+    # The proof-alone rate again, just before: this machine's speed drifts from minute to minute.
+    proof_rate=$(taskset -c "$server_cores" "$bench" prove 5 "$server_threads" | sed -n 's/.*, \([0-9]*\) runs a second$/\1/p')
     next_store
     start_board "$server_cores" "$backend" "$store_arg"
     line=$(taskset -c "$load_cores" wrk -t4 -c"$connections" -d"${seconds}s" -s "$root/bench/board/submit.lua" \
@@ -107,7 +109,7 @@ submissions() {
     accepted=$(sed -n 's/.*accepted \([0-9]*\) a second.*/\1/p' <<<"$line")
     echo "submissions, $name, wrk 4 threads $connections connections: $line"
     awk -v a="$accepted" -v p="$proof_rate" -v n="$name" -v c="$connections" \
-      'BEGIN { printf "submissions, %s, %d connections: accepted %.0f%% of the proof-alone rate on the same cores (target 70%%)\n", n, c, 100 * a / p }'
+      'BEGIN { printf "submissions, %s, %d connections: accepted %.0f%% of the proof-alone rate on the same cores, %d a second just before (target 70%%)\n", n, c, 100 * a / p, p }'
   done
   next_store
   start_board "$server_cores" "$backend" "$store_arg"

@@ -1,12 +1,13 @@
 -- wrk's submissions: each request a distinct run, made as board_bench makes them (route
 -- n % 20 with the bits of n / 20 in front, as 16 passes idle or holding Left), run n going
--- to thread n % 64 (wrk runs at most 64 threads here). Counts the answers by status; the 201s are the runs accepted.
+-- to thread n % 8 (at most 8 threads): of the 20 x 2^16 such runs, each thread sends 163,840
+-- before one comes again. Counts the answers by status; the 201s are the runs accepted.
 -- Usage: wrk -s submit.lua URL -- ROUTES_DIR
 local threads = {}
 local count = 0
 
 function setup(thread)
-  assert(count < 64, "submit.lua: at most 64 threads")
+  assert(count < 8, "submit.lua: at most 8 threads")
   thread:set("number", count)
   count = count + 1
   table.insert(threads, thread)
@@ -29,7 +30,7 @@ function init(args)
 end
 
 function request()
-  local n = sent * 64 + number
+  local n = sent * 8 + number
   sent = sent + 1
   local bits = math.floor(n / 20)
   local prefix = {}
