@@ -113,7 +113,7 @@ submissions() {
   done
   next_store
   start_board "$server_cores" "$backend" "$store_arg"
-  line=$(taskset -c "$load_cores" "$bench" pace 127.0.0.1 "$port" $((accepted / 2)) "$seconds" 32 || true)
+  line=$(taskset -c "$load_cores" "$bench" pace 127.0.0.1 "$port" $((accepted / 2)) "$seconds" 128 || true)
   echo "submissions, $name, half load: $line (p99 target 50 ms)"
   stop_board
 }
