@@ -47,9 +47,12 @@ TEST(PostgresBoard, TwoServersTakingTheSameRunsAtOnceGiveOneEntryEachAndTheSameR
     // Forty runs of twelve players on three goals; each server's four threads send every run,
     // in batches of five, in an order of their own, so batches meet on runs and names.
     std::vector<NewEntry> runs;
-    for (int i = 0; i < 40; ++i)
-        runs.push_back(entry_of("p" + std::to_string(i % 12), "run" + std::to_string(i), i % 3, 100 * (i % 7),
-                                1000 + 10 * (i % 5), 1000 + i));
+    for (int i = 0; i < 40; ++i) {
+        std::string player = "p", run = "run";  // appended, not "p" + …: GCC 12 warns of an overlap that is not there
+        player += std::to_string(i % 12);
+        run += std::to_string(i);
+        runs.push_back(entry_of(player, run, i % 3, 100 * (i % 7), 1000 + 10 * (i % 5), 1000 + i));
+    }
     std::atomic<int> added{0}, again{0}, failed{0};
     auto send = [&](Store& store, int seed) {
         for (int start = 0; start < 40; start += 5) {
