@@ -25,7 +25,7 @@ namespace {
 constexpr unsigned CONNECTION_TIMEOUT_S = 15;
 // A request's headers and buffers (the library clears it for each request on a connection
 // kept open, so more costs time: bodies are gathered outside it).
-constexpr std::size_t CONNECTION_MEMORY = 32 * 1024;
+constexpr std::size_t CONNECTION_MEMORY = 16 * 1024;
 // Threads that read and answer connections: each request costs them little (proofs and
 // the database have threads of their own), and more of them measured slower, not faster.
 constexpr unsigned READING_THREADS = 2;
