@@ -14,8 +14,8 @@
 // on behind it, so once the log holds SQLITE_LOG_PAGES_AT_MOST, the writer copies the
 // little that is left itself after a commit, and the next commit starts the log again.
 constexpr int SQLITE_LOG_COPY_PAGES = 1000;  // SQLite's own default
-constexpr int SQLITE_LOG_COPY_STEP = 500;
-constexpr int SQLITE_LOG_PAGES_AT_MOST = 4 * SQLITE_LOG_COPY_PAGES;
+constexpr int SQLITE_LOG_COPY_STEP = 1000;
+constexpr int SQLITE_LOG_PAGES_AT_MOST = 8 * SQLITE_LOG_COPY_PAGES;
 
 // Opens (creating the folder and the database when missing, migrating an older schema) the
 // board in `folder`. Throws StoreError, not transient, when it cannot: the sentence names

@@ -74,6 +74,8 @@ stop_board() {
 
 server_threads=$(taskset -c "$server_cores" nproc)
 read_threads=$(taskset -c "$read_cores" nproc)
+load_threads=$(taskset -c "$load_cores" nproc)  # wrk's threads, one a core of the load's
+if [ "$load_threads" -gt 8 ]; then load_threads=8; fi  # submit.lua's most
 first_core=${server_cores%%[,-]*}
 echo "board benchmarks: server on cores $server_cores ($server_threads), load on cores $load_cores, reads' server on cores $read_cores ($read_threads); ${seconds} s a load"
 
@@ -103,11 +105,11 @@ submissions() {
     proof_rate=$(taskset -c "$server_cores" "$bench" prove 5 "$server_threads" | sed -n 's/.*, \([0-9]*\) runs a second$/\1/p')
     next_store
     start_board "$server_cores" "$backend" "$store_arg"
-    line=$(taskset -c "$load_cores" wrk -t4 -c"$connections" -d"${seconds}s" -s "$root/bench/board/submit.lua" \
+    line=$(taskset -c "$load_cores" wrk -t"$load_threads" -c"$connections" -d"${seconds}s" -s "$root/bench/board/submit.lua" \
              "http://127.0.0.1:$port" -- "$root/routes" | tail -n 1)
     stop_board
     accepted=$(sed -n 's/.*accepted \([0-9]*\) a second.*/\1/p' <<<"$line")
-    echo "submissions, $name, wrk 4 threads $connections connections: $line"
+    echo "submissions, $name, wrk $load_threads threads $connections connections: $line"
     awk -v a="$accepted" -v p="$proof_rate" -v n="$name" -v c="$connections" \
       'BEGIN { printf "submissions, %s, %d connections: accepted %.0f%% of the proof-alone rate on the same cores, %d a second just before (target 70%%)\n", n, c, 100 * a / p, p }'
   done
@@ -138,7 +140,7 @@ wait "$postgres_PID" || true
 data=$(mktemp -d -p "$work")
 echo "reads: $("$bench" fill --data "$data" 100000)"
 start_board "$read_cores" --data "$data"
-line=$(taskset -c "$load_cores" wrk -t4 -c32 -d"${seconds}s" -s "$root/bench/board/reads.lua" "http://127.0.0.1:$port" | tail -n 1)
+line=$(taskset -c "$load_cores" wrk -t"$load_threads" -c32 -d"${seconds}s" -s "$root/bench/board/reads.lua" "http://127.0.0.1:$port" | tail -n 1)
 echo "reads, GET /api/goals/N (by score and by time, 20 rows), SQLite, 100,000 entries: $line (targets 20,000 a second, p99 10 ms)"
 awk '/^(VmHWM|RssAnon|RssFile):/ { printf "%s%s %.1f MiB", (n++ ? ", " : "reads, the server'"'"'s memory: "), $1, $2 / 1024 } END { print "" }' "/proc/$board_pid/status"
 stop_board
