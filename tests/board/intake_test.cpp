@@ -15,9 +15,22 @@
 
 namespace {
 
+// A store of which the writer uses only add_entries and make_durable.
+class WritingStore : public Store {
+public:
+    Ranks ranks(const Entry&) override { return {}; }
+    BoardPage board(int, BoardOrder, int, int) override { return {}; }
+    std::vector<GoalSummary> goals() override { return {}; }
+    std::optional<Entry> entry(const std::string&) override { return std::nullopt; }
+    std::optional<std::vector<Entry>> player_bests(const std::string&, const std::string&) override { return std::nullopt; }
+    bool set_hidden(const std::string&, bool) override { return false; }
+    void each_entry(const std::function<void(const Entry&)>&) override {}
+    int schema_version() override { return BOARD_SCHEMA_VERSION; }
+};
+
 // A store that keeps only the sizes of the batches it is given, and whose flushes wait
 // until the test lets them go.
-class HeldStore : public Store {
+class HeldStore : public WritingStore {
 public:
     std::vector<AddResult> add_entries(const std::vector<NewEntry>& batch) override {
         std::lock_guard lock(mutex_);
@@ -31,14 +44,6 @@ public:
         changed_.notify_all();
         changed_.wait(lock, [this] { return flushes_let_go_ >= flushes_begun_; });
     }
-    Ranks ranks(const Entry&) override { return {}; }
-    BoardPage board(int, BoardOrder, int, int) override { return {}; }
-    std::vector<GoalSummary> goals() override { return {}; }
-    std::optional<Entry> entry(const std::string&) override { return std::nullopt; }
-    std::optional<std::vector<Entry>> player_bests(const std::string&, const std::string&) override { return std::nullopt; }
-    bool set_hidden(const std::string&, bool) override { return false; }
-    void each_entry(const std::function<void(const Entry&)>&) override {}
-    int schema_version() override { return BOARD_SCHEMA_VERSION; }
 
     // Waits (at most 10 s) until `ready` holds, then gives the batches' sizes so far.
     std::vector<std::size_t> when(const std::function<bool(const std::vector<std::size_t>&, int)>& ready) {
@@ -99,7 +104,7 @@ TEST(EntryWriter, AnEntryIsAnsweredOnlyOnceFlushedAndThoseArrivingMeanwhileShare
 
 // Every entry is added; the batches wait until `together` of them are in add_entries at once
 // (five seconds at most, once).
-class OverlappingStore : public Store {
+class OverlappingStore : public WritingStore {
 public:
     explicit OverlappingStore(int together) : together_(together) {}
 
@@ -129,14 +134,6 @@ public:
         std::lock_guard lock(mutex_);
         return most_inside_;
     }
-    Ranks ranks(const Entry&) override { return {}; }
-    BoardPage board(int, BoardOrder, int, int) override { return {}; }
-    std::vector<GoalSummary> goals() override { return {}; }
-    std::optional<Entry> entry(const std::string&) override { return std::nullopt; }
-    std::optional<std::vector<Entry>> player_bests(const std::string&, const std::string&) override { return std::nullopt; }
-    bool set_hidden(const std::string&, bool) override { return false; }
-    void each_entry(const std::function<void(const Entry&)>&) override {}
-    int schema_version() override { return BOARD_SCHEMA_VERSION; }
 
 private:
     const int together_;
