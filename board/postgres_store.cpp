@@ -112,8 +112,7 @@ const std::string& sql_text(Sql which) {
         "BEGIN",
         // The keys in the order given (sorted by the caller): unnest yields them in that order.
         "SELECT COUNT(pg_advisory_xact_lock(k)) FROM unnest($1::bigint[]) AS k",
-        // The players a name belongs to by either key, with their names (settle() picks the one).
-        "SELECT name_key, key_hash, name FROM players WHERE name_key = $1 OR look_key = $2",
+        std::string(board_sql::NAME_PLAYERS),  // settle() picks the one
         // The entry stored for a run, with the player it belongs to.
         "SELECT " + std::string(board_sql::ENTRY_COLUMNS) +
             ", e.code, e.name_key FROM entries e JOIN players p ON p.name_key = e.name_key WHERE e.run_hash = $1",

@@ -115,6 +115,11 @@ constexpr std::string_view FIND_PLAYERS =
     "SELECT name_key, key_hash FROM players WHERE name_key = $1 OR look_key = $2 "
     "ORDER BY CASE WHEN name_key = $1 THEN 0 ELSE 1 END";
 
+// The same players with their names, unsorted, for an add: the caller takes the one sharing
+// the name_key before the other. $1 name_key, $2 look_key
+constexpr std::string_view NAME_PLAYERS =
+    "SELECT name_key, key_hash, name FROM players WHERE name_key = $1 OR look_key = $2";
+
 // A page of a board. $1 goal_id, $2 limit, $3 offset
 constexpr std::string_view SCORE_PAGE =
     "SELECT e.id, p.name, e.goal_id, e.goal_score, e.continues, e.play_frames, e.total_score, e.passes, "

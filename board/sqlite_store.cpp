@@ -474,9 +474,7 @@ private:
         std::optional<std::string> player_key;  // the player the name is, when it is one's
         std::string player_name;
         {
-            // FIND_PLAYERS with each player's name, unsorted: the one sharing the name_key
-            // is taken before the other.
-            Statement players(db, "SELECT name_key, key_hash, name FROM players WHERE name_key = $1 OR look_key = $2");
+            Statement players(db, board_sql::NAME_PLAYERS);
             players.bind(1, n.name_key).bind(2, look_key);
             while (players.step()) {
                 if (players.text(1) != n.key_hash) {
