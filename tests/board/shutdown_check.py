@@ -39,10 +39,12 @@ def read_until(sock, marker, buffer=b""):
 
 
 def refused(port):
+    """A connection the board will not take: refused, or reset when it arrived just as the
+    board shut its listening socket."""
     try:
         with socket.create_connection(("127.0.0.1", port), timeout=1):
             return False
-    except (ConnectionRefusedError, socket.timeout):
+    except (ConnectionRefusedError, ConnectionResetError, socket.timeout):
         return True
 
 
