@@ -360,6 +360,7 @@ void BoardApi::submit(std::string_view body, Language language, const std::strin
     auto shared_done = std::make_shared<std::function<void(Reply)>>(std::move(done));
     auto job = [this, run = std::move(request["run"].get_ref<std::string&>()), name, hash = key_hash(key), language, shared_done] {
         const Proof proof = prove_run(run);
+        if (proof.fault != ProofFault::None) writer_->forget();
         switch (proof.fault) {
             case ProofFault::None: break;
             case ProofFault::Damaged: return (*shared_done)(refusal(400, RUN_DAMAGED, language, as_sentence(proof.reason)));
@@ -392,5 +393,9 @@ void BoardApi::submit(std::string_view body, Language language, const std::strin
             }
         });
     };
-    if (!proofs_->offer(std::move(job))) (*shared_done)(unavailable(QUEUE_FULL, language));
+    writer_->expect();  // so that the entries of proofs ending together share one commit
+    if (!proofs_->offer(std::move(job))) {
+        writer_->forget();
+        (*shared_done)(unavailable(QUEUE_FULL, language));
+    }
 }

@@ -54,8 +54,8 @@ void ProofPool::work() {
     }
 }
 
-EntryWriter::EntryWriter(Store& store, std::size_t max_batch)
-    : store_(store), max_batch_(max_batch), answering_([this] { answer(); }) {
+EntryWriter::EntryWriter(Store& store, std::size_t max_batch, std::chrono::microseconds gather)
+    : store_(store), max_batch_(max_batch), gather_(gather), answering_([this] { answer(); }) {
     for (int i = 0; i < std::max(1, store.writers()); ++i) writers_.emplace_back([this] { work(); });
 }
 
@@ -65,6 +65,7 @@ EntryWriter::~EntryWriter() {
         stopping_ = true;
     }
     ready_.notify_all();
+    arrived_.notify_all();
     for (std::thread& t : writers_) t.join();
     {
         std::lock_guard lock(answer_mutex_);
@@ -74,13 +75,41 @@ EntryWriter::~EntryWriter() {
     answering_.join();
 }
 
-void EntryWriter::add(NewEntry entry, Done done) {
+void EntryWriter::expect() {
+    std::lock_guard lock(mutex_);
+    ++expected_;
+}
+
+void EntryWriter::forget() {
+    bool gathered = false;
     {
         std::lock_guard lock(mutex_);
-        waiting_.emplace_back(std::move(entry), std::move(done));
+        if (expected_ > 0) --expected_;
+        gathered = gathering_ && gathered_enough();
     }
-    ready_.notify_one();
+    if (gathered) arrived_.notify_one();
 }
+
+void EntryWriter::add(NewEntry entry, Done done) {
+    bool gathering = false;
+    bool gathered = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (expected_ > 0) --expected_;
+        waiting_.emplace_back(std::move(entry), std::move(done));
+        gathering = gathering_;
+        gathered = gathering && gathered_enough();
+    }
+    // The writer that gathers is woken only when it may begin: each wake costs a switch of
+    // threads, taken from the proofs.
+    if (gathered) {
+        arrived_.notify_one();
+    } else if (!gathering) {
+        ready_.notify_one();
+    }
+}
+
+bool EntryWriter::gathered_enough() const { return expected_ == 0 || waiting_.size() >= max_batch_; }
 
 void EntryWriter::work() {
     for (;;) {
@@ -88,8 +117,17 @@ void EntryWriter::work() {
         std::vector<NewEntry> entries;
         {
             std::unique_lock lock(mutex_);
-            ready_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
-            if (waiting_.empty()) return;
+            ready_.wait(lock, [this] { return stopping_ || (!waiting_.empty() && !gathering_); });
+            if (!stopping_) {
+                gathering_ = true;
+                arrived_.wait_for(lock, gather_, [this] { return stopping_ || gathered_enough(); });
+                gathering_ = false;
+                ready_.notify_one();  // another writer may gather the next batch
+            }
+            if (waiting_.empty()) {
+                if (stopping_) return;
+                continue;
+            }
             if (waiting_.size() <= max_batch_) {
                 batch.swap(waiting_);
             } else {

@@ -2,6 +2,7 @@
 // writer that commits the proven entries that arrive together in one transaction.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -36,16 +37,26 @@ private:
 // as the store's writers()) do nothing but the transactions: one more thread makes the
 // committed batches durable (one flush for all that wait) and answers, while the writers
 // commit the next batches, each begun once the writer's last one is being flushed.
+// While entries are on their way (their proofs under way), a writer waits for them, at most
+// `gather`, before it begins: proofs that end one after another share one commit rather
+// than each paying for a commit and a flush of its own.
 class EntryWriter {
 public:
     // `result` is null and `error` set when the batch's transaction failed or could not be
     // flushed.
     using Done = std::function<void(const AddResult* result, const StoreError* error)>;
 
-    explicit EntryWriter(Store& store, std::size_t max_batch = 512);
+    static constexpr std::chrono::microseconds GATHER{2000};
+
+    explicit EntryWriter(Store& store, std::size_t max_batch = 512, std::chrono::microseconds gather = GATHER);
     ~EntryWriter();  // commits and answers what waits, then stops
-    // Takes the entry; `done` is called on the answering thread. created_us is set here,
-    // rising through the batch, so that a tie goes to the entry that came first.
+    // An entry is on its way. Each expect() is ended by add() or, when no entry comes (its
+    // proof refused the run, or was never begun), by forget().
+    void expect();
+    void forget();
+    // Takes the entry (ending an expect(), if one is open); `done` is called on the answering
+    // thread. created_us is set here, rising through the batch, so that a tie goes to the
+    // entry that came first.
     void add(NewEntry entry, Done done);
 
 private:
@@ -57,11 +68,16 @@ private:
     };
     void work();
     void answer();
+    bool gathered_enough() const;  // under mutex_: nothing more on its way, or a full batch
     Store& store_;
     std::size_t max_batch_;
+    std::chrono::microseconds gather_;
     std::mutex mutex_;
-    std::condition_variable ready_;
+    std::condition_variable ready_;    // for a writer free to gather a batch
+    std::condition_variable arrived_;  // for the writer gathering one
     std::vector<std::pair<NewEntry, Done>> waiting_;
+    std::size_t expected_ = 0;  // entries on their way
+    bool gathering_ = false;    // a writer waits for them; the others wait for the next batch
     bool stopping_ = false;
     std::int64_t last_us_ = 0;
     std::mutex answer_mutex_;

@@ -6,7 +6,8 @@
 # The server runs on BOARD_BENCH_SERVER_CORES (default 0-3), the load on BOARD_BENCH_LOAD_CORES
 # (default 4-7), the reads' server on BOARD_BENCH_READ_CORES (default 0-1); on a machine of fewer
 # than 8 cores, the first half serves and the rest loads. The PostgreSQL server runs on
-# BOARD_BENCH_DATABASE_CORES (default 8-11 on a machine of 12 cores or more, else the server's).
+# BOARD_BENCH_DATABASE_CORES (default 8-11 on a machine of 12 cores or more, else the load's: never
+# the server's, whose share of the proof-alone rate is what is measured).
 # BOARD_BENCH_SECONDS (default 10) is each load's length.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -26,7 +27,7 @@ fi
 if [ "$cores" -ge 12 ]; then
   database_cores=${BOARD_BENCH_DATABASE_CORES:-8-11}
 else
-  database_cores=${BOARD_BENCH_DATABASE_CORES:-$server_cores}
+  database_cores=${BOARD_BENCH_DATABASE_CORES:-$load_cores}
 fi
 command -v wrk >/dev/null || { echo "run.sh: wrk is missing (Debian package wrk)" >&2; exit 1; }
 

@@ -1,5 +1,6 @@
 // The group commit: no entry is answered before its commit is on disk, the entries that
-// arrive while one is being flushed share the next commit but one, and a store's several
+// arrive while one is being flushed share the next commit but one, those on their way are
+// waited for (and no longer once none is coming), and a store's several
 // writers take batches at once, created_us rising in the order the entries came, each
 // entry answered once with its own result.
 #include <gtest/gtest.h>
@@ -100,6 +101,44 @@ TEST(EntryWriter, AnEntryIsAnsweredOnlyOnceFlushedAndThoseArrivingMeanwhileShare
         store.let_all_go();
     }
     EXPECT_EQ(answered.load(), 7);  // the writer answers everything before it stops
+}
+
+TEST(EntryWriter, EntriesOnTheirWayShareACommitAndNoneIsWaitedForOnceNoneIsComing) {
+    HeldStore store;
+    store.let_all_go();
+    std::atomic<int> answered{0};
+    const auto count = [&](const AddResult*, const StoreError*) { ++answered; };
+    const auto batches_are = [&](std::size_t n) {
+        return store.when([n](const auto& batches, int) { return batches.size() == n; });
+    };
+    {
+        // Gathering for 30 s at most: a writer that waits out its time fails here (each
+        // check waits 10 s).
+        EntryWriter writer(store, 512, std::chrono::seconds(30));
+        for (int i = 0; i < 3; ++i) writer.expect();
+        writer.add(NewEntry{}, count);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_TRUE(store.batches().empty()) << "committed while two more were on their way";
+        writer.add(NewEntry{}, count);
+        writer.add(NewEntry{}, count);
+        EXPECT_EQ(batches_are(1), (std::vector<std::size_t>{3}));
+        // One of two refused in its proof: the other goes alone once that is known.
+        writer.expect();
+        writer.expect();
+        writer.add(NewEntry{}, count);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        writer.forget();
+        EXPECT_EQ(batches_are(2), (std::vector<std::size_t>{3, 1}));
+        // Nothing announced: committed as it comes.
+        writer.add(NewEntry{}, count);
+        EXPECT_EQ(batches_are(3), (std::vector<std::size_t>{3, 1, 1}));
+        // One still on its way when the writer stops: what waits is committed without it.
+        writer.expect();
+        writer.expect();
+        writer.add(NewEntry{}, count);
+    }
+    EXPECT_EQ(answered.load(), 6);
+    EXPECT_EQ(store.batches(), (std::vector<std::size_t>{3, 1, 1, 1}));
 }
 
 // Every entry is added; the batches wait until `together` of them are in add_entries at once
