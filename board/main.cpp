@@ -200,18 +200,23 @@ int main(int argc, char** argv) {
     }
     if (!o.data.empty() && !o.database.empty()) return fail("give --data or --database, not both", EXIT_USAGE);
 
-    std::string error;
-    std::unique_ptr<Store> store = open_store(o, error);
-    if (store == nullptr) return fail(error);
-    if (!o.command.empty()) return keep(*store, o.command);
-
-    // SIGTERM and SIGINT are waited for on this thread alone.
+    // SIGTERM and SIGINT are waited for on this thread alone: blocked before any thread is
+    // made (the store makes some), since every thread inherits the mask and a thread that
+    // does not block them would end the board at once in place of a graceful stop.
     sigset_t stop_signals;
     sigemptyset(&stop_signals);
     sigaddset(&stop_signals, SIGTERM);
     sigaddset(&stop_signals, SIGINT);
     pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
     signal(SIGPIPE, SIG_IGN);
+
+    std::string error;
+    std::unique_ptr<Store> store = open_store(o, error);
+    if (store == nullptr) return fail(error);
+    if (!o.command.empty()) {
+        pthread_sigmask(SIG_UNBLOCK, &stop_signals, nullptr);  // a command ends at once when told to
+        return keep(*store, o.command);
+    }
 
     BoardOptions board;
     board.proof_threads = usable_cores();
