@@ -81,32 +81,35 @@ void EntryWriter::expect() {
 }
 
 void EntryWriter::forget() {
-    bool gathered = false;
+    bool wake = false;
     {
         std::lock_guard lock(mutex_);
-        if (expected_ > 0) --expected_;
-        gathered = gathering_ && gathered_enough();
+        wake = settled();
     }
-    if (gathered) arrived_.notify_one();
+    if (wake) arrived_.notify_one();
 }
 
 void EntryWriter::add(NewEntry entry, Done done) {
     bool gathering = false;
-    bool gathered = false;
+    bool wake = false;
     {
         std::lock_guard lock(mutex_);
-        if (expected_ > 0) --expected_;
         waiting_.emplace_back(std::move(entry), std::move(done));
+        wake = settled();
         gathering = gathering_;
-        gathered = gathering && gathered_enough();
     }
-    // The writer that gathers is woken only when it may begin: each wake costs a switch of
-    // threads, taken from the proofs.
-    if (gathered) {
+    if (wake) {
         arrived_.notify_one();
     } else if (!gathering) {
         ready_.notify_one();
     }
+}
+
+bool EntryWriter::settled() {
+    if (expected_ > 0) --expected_;
+    // The writer that gathers is woken only when it may begin: each wake costs a switch of
+    // threads, taken from the proofs.
+    return gathering_ && gathered_enough();
 }
 
 bool EntryWriter::gathered_enough() const { return expected_ == 0 || waiting_.size() >= max_batch_; }

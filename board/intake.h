@@ -68,6 +68,9 @@ private:
     };
     void work();
     void answer();
+    // Under mutex_: an expected entry came or will not come; whether the writer that gathers
+    // may begin now.
+    bool settled();
     bool gathered_enough() const;  // under mutex_: nothing more on its way, or a full batch
     Store& store_;
     std::size_t max_batch_;
