@@ -10,7 +10,7 @@ import { readFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import {
-  closeBrowser, holdAtStart, inGame, launchBrowser, nativeReplay, openPanel, root, rowsIn, run, scriptPasses, sendRun,
+  closeBrowser, holdAtStart, holdingFront, inGame, launchBrowser, nativeReplay, openPanel, root, rowsIn, run, scriptPasses, sendRun,
   startBoard, untilInGame, waitForPasses, watchTop,
 } from './lib.mjs';
 
@@ -65,13 +65,13 @@ after(async () => {
   if (board) await board.stop();
 });
 
-async function open(context, viewport, { allow = Infinity, address = '?lang=ja' } = {}) {
+async function open(context, viewport, { allow = Infinity, address = '?lang=ja', site = board.url } = {}) {
   const page = await context.newPage();
   page.errors = [];
   page.on('pageerror', (error) => page.errors.push(String(error)));
   await page.setViewport(viewport);
   await page.evaluateOnNewDocument(`(${holdAtStart})(${allow})`);
-  await page.goto(board.url + address, { waitUntil: 'load' });
+  await page.goto(site + address, { waitUntil: 'load' });
   await page.waitForSelector('#board-open:not([hidden])');
   return page;
 }
@@ -265,6 +265,27 @@ test('an upright phone: the panel below the picture fits 390 x 844 and works by 
     assert.deepEqual(page.errors, []);
   } finally {
     await context.close();
+  }
+});
+
+test('a game that starts while the player types in the panel leaves the keys in the panel', async () => {
+  const front = await holdingFront(board.url, 'tegularis-gothic.ttf');  // the game waits for its font
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await open(context, DESKTOP, { site: front.url });
+    await page.click('#board-open');
+    await rowsIn(page, 20);
+    await page.type('#board-paste', cho.key);
+    front.release();
+    await page.waitForSelector('#loading', { hidden: true });  // the game has started and drawn
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'board-paste');
+    await page.type('#board-paste', ':Cho');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => document.getElementById('board-name-status').textContent === 'このブラウザーの名前を Cho にしました。');
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await context.close();
+    await front.close();
   }
 });
 

@@ -2,6 +2,7 @@
 // headless Chromium, PNG pictures as pixels, and scripts fed to the page pass by pass.
 import { execFile, execFileSync, spawn } from 'node:child_process';
 import { mkdtemp, readFile, rm } from 'node:fs/promises';
+import { createServer as createHttpServer, request as httpRequest } from 'node:http';
 import { createServer, connect } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -200,6 +201,30 @@ export async function throttle(target, bitsPerSecond, roundTripMs) {
   });
   await new Promise((resolve) => proxy.listen(0, '127.0.0.1', resolve));
   return { proxy, link, url: `http://127.0.0.1:${proxy.address().port}/` };
+}
+
+// In front of the server at TARGET, passing every request on, except that the answer for
+// FILE waits for `release()`: a page whose game starts late (its worker's requests come
+// through too, where a page's request interception does not reach).
+export async function holdingFront(target, file) {
+  let release;
+  const released = new Promise((resolve) => { release = resolve; });
+  const front = createHttpServer(async (request, response) => {
+    if (new URL(request.url, 'http://front').pathname === `/${file}`) await released;
+    const onward = httpRequest(new URL(request.url, target), { method: request.method, headers: request.headers },
+      (answer) => {
+        response.writeHead(answer.statusCode, answer.headers);
+        answer.pipe(response);
+      });
+    onward.on('error', () => response.destroy());
+    request.pipe(onward);
+  });
+  await new Promise((resolve) => front.listen(0, '127.0.0.1', resolve));
+  const close = () => {
+    front.closeAllConnections();
+    return new Promise((resolve) => front.close(resolve));
+  };
+  return { url: `http://127.0.0.1:${front.address().port}/`, release, close };
 }
 
 // Debian's Chromium, headless, with a profile of its own and nothing reaching out.

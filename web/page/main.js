@@ -52,7 +52,10 @@ languageButton.addEventListener('click', () => {
 
 function heardFromGame(event) {
   if (event.event === 'started') {
-    canvas.focus();
+    // The game takes the keys, unless the player is already typing in a box or using a
+    // panel that keeps its own keys (the board's, opened while the game was loading).
+    const at = document.activeElement;
+    if (!(at instanceof HTMLInputElement || (at && at.closest('[data-own-keys]')))) canvas.focus();
     tellKeyLabels();
     gameStarted();
   } else if (event.event === 'firstFrame') {
