@@ -54,8 +54,8 @@ void ProofPool::work() {
     }
 }
 
-EntryWriter::EntryWriter(Store& store, std::size_t max_batch, std::chrono::microseconds gather)
-    : store_(store), max_batch_(max_batch), gather_(gather), answering_([this] { answer(); }) {
+EntryWriter::EntryWriter(Store& store, std::size_t max_batch, std::chrono::microseconds gather, std::size_t spread)
+    : store_(store), max_batch_(max_batch), gather_(gather), spread_(spread), answering_([this] { answer(); }) {
     for (int i = 0; i < std::max(1, store.writers()); ++i) writers_.emplace_back([this] { work(); });
 }
 
@@ -90,17 +90,17 @@ void EntryWriter::forget() {
 }
 
 void EntryWriter::add(NewEntry entry, Done done) {
-    bool gathering = false;
     bool wake = false;
+    bool begin = false;
     {
         std::lock_guard lock(mutex_);
         waiting_.emplace_back(std::move(entry), std::move(done));
         wake = settled();
-        gathering = gathering_;
+        begin = may_begin();
     }
     if (wake) {
         arrived_.notify_one();
-    } else if (!gathering) {
+    } else if (begin) {
         ready_.notify_one();
     }
 }
@@ -114,18 +114,21 @@ bool EntryWriter::settled() {
 
 bool EntryWriter::gathered_enough() const { return expected_ == 0 || waiting_.size() >= max_batch_; }
 
+bool EntryWriter::may_begin() const {
+    return !waiting_.empty() && !gathering_ && (busy_ == 0 || waiting_.size() >= spread_);
+}
+
 void EntryWriter::work() {
     for (;;) {
         std::vector<std::pair<NewEntry, Done>> batch;
         std::vector<NewEntry> entries;
         {
             std::unique_lock lock(mutex_);
-            ready_.wait(lock, [this] { return stopping_ || (!waiting_.empty() && !gathering_); });
+            ready_.wait(lock, [this] { return stopping_ || may_begin(); });
             if (!stopping_) {
                 gathering_ = true;
                 arrived_.wait_for(lock, gather_, [this] { return stopping_ || gathered_enough(); });
                 gathering_ = false;
-                ready_.notify_one();  // another writer may gather the next batch
             }
             if (waiting_.empty()) {
                 if (stopping_) return;
@@ -148,12 +151,19 @@ void EntryWriter::work() {
                 entry.created_us = last_us_;
                 entries.push_back(std::move(entry));
             }
+            ++busy_;
+            if (may_begin()) ready_.notify_one();  // what is left may make another batch
         }
         Committed committed;
         try {
             committed.results = store_.add_entries(entries);
         } catch (const StoreError& error) {
             committed.error = error;
+        }
+        {
+            std::lock_guard lock(mutex_);
+            --busy_;
+            if (may_begin()) ready_.notify_one();
         }
         for (auto& item : batch) committed.done.push_back(std::move(item.second));
         {

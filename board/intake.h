@@ -40,6 +40,9 @@ private:
 // While entries are on their way (their proofs under way), a writer waits for them, at most
 // `gather`, before it begins: proofs that end one after another share one commit rather
 // than each paying for a commit and a flush of its own.
+// A second transaction is begun beside one under way only once `spread` entries wait for
+// it: one writer keeps up with a steady load in fewer, larger commits, and the others join
+// in when entries pile up behind it.
 class EntryWriter {
 public:
     // `result` is null and `error` set when the batch's transaction failed or could not be
@@ -47,8 +50,10 @@ public:
     using Done = std::function<void(const AddResult* result, const StoreError* error)>;
 
     static constexpr std::chrono::microseconds GATHER{2000};
+    static constexpr std::size_t SPREAD = 64;
 
-    explicit EntryWriter(Store& store, std::size_t max_batch = 512, std::chrono::microseconds gather = GATHER);
+    explicit EntryWriter(Store& store, std::size_t max_batch = 512, std::chrono::microseconds gather = GATHER,
+                         std::size_t spread = SPREAD);
     ~EntryWriter();  // commits and answers what waits, then stops
     // An entry is on its way. Each expect() is ended by add() or, when no entry comes (its
     // proof refused the run, or was never begun), by forget().
@@ -72,15 +77,18 @@ private:
     // may begin now.
     bool settled();
     bool gathered_enough() const;  // under mutex_: nothing more on its way, or a full batch
+    bool may_begin() const;        // under mutex_: whether a free writer may gather a batch now
     Store& store_;
     std::size_t max_batch_;
     std::chrono::microseconds gather_;
+    std::size_t spread_;
     std::mutex mutex_;
     std::condition_variable ready_;    // for a writer free to gather a batch
     std::condition_variable arrived_;  // for the writer gathering one
     std::vector<std::pair<NewEntry, Done>> waiting_;
     std::size_t expected_ = 0;  // entries on their way
     bool gathering_ = false;    // a writer waits for them; the others wait for the next batch
+    int busy_ = 0;              // writers in a transaction
     bool stopping_ = false;
     std::int64_t last_us_ = 0;
     std::mutex answer_mutex_;

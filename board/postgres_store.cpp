@@ -23,7 +23,8 @@
 namespace {
 
 constexpr int POOL_SIZE = 16;
-// Batches in their transactions at once: each waits on the database most of its time.
+// Batches in their transactions at once, at most: each waits on the database most of its
+// time. The writer begins more than one only when entries pile up behind one.
 constexpr int WRITERS = 4;
 // A batch that meets another server's batch (a deadlock, a serialisation failure, a unique
 // key taken in between) is rolled back and taken again, this many times at most.

@@ -1,8 +1,8 @@
 // The group commit: no entry is answered before its commit is on disk, the entries that
 // arrive while one is being flushed share the next commit but one, those on their way are
 // waited for (and no longer once none is coming), and a store's several
-// writers take batches at once, created_us rising in the order the entries came, each
-// entry answered once with its own result.
+// writers take batches at once once entries pile up behind one, created_us rising in the
+// order the entries came, each entry answered once with its own result.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -182,6 +182,59 @@ private:
     int most_inside_ = 0;
     bool gave_up_ = false;
 };
+
+// Two writers; each transaction waits until the test lets it go.
+class HeldTransactions : public WritingStore {
+public:
+    std::vector<AddResult> add_entries(const std::vector<NewEntry>& batch) override {
+        std::unique_lock lock(mutex_);
+        batches_.push_back(batch.size());
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return let_go_; });
+        return std::vector<AddResult>(batch.size());
+    }
+    void make_durable() override {}
+    int writers() override { return 2; }
+
+    // Waits (at most 10 s) for `count` transactions begun, then gives their sizes.
+    std::vector<std::size_t> begun(std::size_t count) {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, std::chrono::seconds(10), [&] { return batches_.size() >= count; });
+        return batches_;
+    }
+    void let_go() {
+        std::lock_guard lock(mutex_);
+        let_go_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::size_t> batches_;
+    bool let_go_ = false;
+};
+
+TEST(EntryWriter, ASecondTransactionIsBegunBesideTheFirstOnlyOnceEnoughEntriesWaitForIt) {
+    HeldTransactions store;
+    std::atomic<int> answered{0};
+    const auto count = [&](const AddResult* result, const StoreError*) {
+        EXPECT_NE(result, nullptr);
+        ++answered;
+    };
+    {
+        EntryWriter writer(store, 512, EntryWriter::GATHER, 4);
+        writer.add(NewEntry{}, count);
+        EXPECT_EQ(store.begun(1), (std::vector<std::size_t>{1}));
+        for (int i = 0; i < 3; ++i) writer.add(NewEntry{}, count);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(store.begun(1), (std::vector<std::size_t>{1})) << "a second transaction for fewer than 4";
+        writer.add(NewEntry{}, count);
+        EXPECT_EQ(store.begun(2), (std::vector<std::size_t>{1, 4}));
+        store.let_go();
+    }
+    EXPECT_EQ(answered.load(), 5);
+}
 
 TEST(EntryWriter, BatchesOfSeveralWritersRiseInTheOrderTheEntriesCame) {
     constexpr int ENTRIES = 200;
