@@ -26,10 +26,13 @@ let fromTouch = false;  // while a touch button sends its key: the texts name th
 let keyPressed = false;  // a key of a keyboard's has gone down
 export const anyKeyPressed = () => keyPressed;
 
+// A box typed into (a run's link, a name), or a panel beside the picture that keeps its own
+// keys (the board's): what is typed there is not played.
+export const keepsOwnKeys = (element) => element instanceof HTMLInputElement ||
+  Boolean(element && element.closest && element.closest('[data-own-keys]'));
+
 function onKey(event) {
-  // Typed into a box (a run's link, a name), or into a panel beside the picture that keeps
-  // its own keys (the board's): not played.
-  if (event.target instanceof HTMLInputElement || (event.target.closest && event.target.closest('[data-own-keys]'))) return;
+  if (keepsOwnKeys(event.target)) return;
   // Enter or space on one of the page's buttons, focused from the keyboard, presses it.
   if (event.target instanceof HTMLButtonElement && !event.target.closest('.pad') &&
       ['Enter', 'NumpadEnter', 'Space'].includes(event.code)) return;

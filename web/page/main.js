@@ -11,7 +11,7 @@
 
 import { findBoard } from './board_find.js';
 import { control } from './control.js';
-import { tellKeyLabels } from './keys.js';
+import { keepsOwnKeys, tellKeyLabels } from './keys.js';
 import { placeBeside, relayout } from './layout.js';
 import { keepAlso, keepOffline, script, startLoading } from './loading.js';
 import { boardRuns, gameStarted, heardBadRun, heardGoals, heardGoalsOpen, heardResultCode, share, watchRun } from './records.js';
@@ -54,8 +54,7 @@ function heardFromGame(event) {
   if (event.event === 'started') {
     // The game takes the keys, unless the player is already typing in a box or using a
     // panel that keeps its own keys (the board's, opened while the game was loading).
-    const at = document.activeElement;
-    if (!(at instanceof HTMLInputElement || (at && at.closest('[data-own-keys]')))) canvas.focus();
+    if (!keepsOwnKeys(document.activeElement)) canvas.focus();
     tellKeyLabels();
     gameStarted();
   } else if (event.event === 'firstFrame') {
